@@ -1,0 +1,14 @@
+// Types shared by both programs.
+#pragma once
+
+// The command line of the process exactly as the platform returns it: a NUL-terminated byte string in
+// the ANSI code page that still holds the program name, the quotes and all separators.
+using RawCommandLine = const char*;
+
+// The result of the console splitting rules: elements[0] is the program name, elements[1] onward the
+// arguments in command-line order, each NUL-terminated and possibly empty; elements[count] is null.
+// count includes element 0, so it is at least 1.
+struct ArgumentList {
+    int count;
+    char** elements;
+};
