@@ -22,6 +22,7 @@ namespace platform_posix {
 
 void start_process(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    command_line.clear();
     for (int i = 0; i < argc; ++i) {
         if (i > 0) command_line += ' ';
         command_line += argv[i];
