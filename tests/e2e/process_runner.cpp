@@ -1,0 +1,316 @@
+#include "tests/e2e/process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// argv and envp as execve wants them, built before the fork so that the child only calls
+// async-signal-safe functions.
+struct Image {
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+
+    explicit Image(const Run& run) {
+        for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+        for (const std::string& setting : run.environment) {
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(name); });
+            environment.push_back(setting);
+        }
+        for (const std::string& word : run.argv) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+};
+
+// The two ends of standard output: child is what becomes descriptor 1 (-1: closed), parent what the
+// runner reads back (-1: nothing to read).
+struct OutputEnds {
+    int child = -1;
+    int parent = -1;
+};
+
+OutputEnds open_output(StandardOutput output) {
+    OutputEnds ends;
+    int ends_of_pipe[2];
+    switch (output) {
+        case StandardOutput::file: {
+            char name[] = "/tmp/process_runner_XXXXXX";
+            ends.child = mkostemp(name, O_CLOEXEC);
+            if (ends.child < 0) fail("mkostemp");
+            unlink(name);
+            ends.parent = dup(ends.child);
+            fcntl(ends.parent, F_SETFD, FD_CLOEXEC);
+            break;
+        }
+        case StandardOutput::pipe:
+            if (pipe2(ends_of_pipe, O_CLOEXEC) != 0) fail("pipe2");
+            ends.parent = ends_of_pipe[0];
+            ends.child = ends_of_pipe[1];
+            break;
+        case StandardOutput::broken_pipe:
+            if (pipe2(ends_of_pipe, O_CLOEXEC) != 0) fail("pipe2");
+            close(ends_of_pipe[0]);
+            ends.child = ends_of_pipe[1];
+            break;
+        case StandardOutput::dev_full:
+            ends.child = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            if (ends.child < 0) fail("open /dev/full");
+            break;
+        case StandardOutput::dev_null:
+            ends.child = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (ends.child < 0) fail("open /dev/null");
+            break;
+        case StandardOutput::closed:
+        case StandardOutput::terminal:
+            break;
+    }
+    return ends;
+}
+
+// Child side after fork: descriptors 0, 1, 2 in place (-1 closes), then the program.
+[[noreturn]] void exec_child(const Run& run, const Image& image, int input, int output, int error) {
+    if (input >= 0) dup2(input, 0); else close(0);
+    if (output >= 0) dup2(output, 1); else close(1);
+    dup2(error, 2);
+    execve(run.program.c_str(), image.argv.data(), image.envp.data());
+    _exit(127);
+}
+
+// Appends what descriptor holds now to bytes; false at end of data or on error.
+bool read_available(int descriptor, std::string& bytes) {
+    char chunk[65536];
+    const ssize_t count = read(descriptor, chunk, sizeof chunk);
+    if (count > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(count));
+        return true;
+    }
+    return count < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+std::string read_whole_file(int descriptor) {
+    std::string bytes;
+    char chunk[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t count = pread(descriptor, chunk, sizeof chunk, offset);
+        if (count <= 0) return bytes;
+        bytes.append(chunk, static_cast<std::size_t>(count));
+        offset += count;
+    }
+}
+
+void fill_outcome(Outcome& outcome, int wait_status) {
+    outcome.exited = WIFEXITED(wait_status);
+    outcome.exit_status = outcome.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
+}
+
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+Outcome run_detached(const Run& run, Milliseconds timeout) {
+    const Image image(run);
+    const OutputEnds output = open_output(run.output == StandardOutput::terminal ? StandardOutput::closed : run.output);
+    int error[2];
+    if (pipe2(error, O_CLOEXEC) != 0) fail("pipe2");
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+    const pid_t child = fork();
+    if (child < 0) fail("fork");
+    if (child == 0) {
+        setsid();
+        exec_child(run, image, input, output.child, error[1]);
+    }
+    close(input);
+    close(error[1]);
+    if (output.child >= 0) close(output.child);
+
+    Outcome outcome;
+    const bool output_is_pipe = run.output == StandardOutput::pipe;
+    bool output_open = output_is_pipe;
+    bool error_open = true;
+    bool killed = false;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (output_open || error_open) {
+        pollfd watched[2] = {{output_open ? output.parent : -1, POLLIN, 0}, {error_open ? error[0] : -1, POLLIN, 0}};
+        const int ready = poll(watched, 2, remaining_ms(deadline));
+        if (ready == 0) {
+            kill(child, SIGKILL);
+            killed = true;
+            break;
+        }
+        if (watched[0].revents != 0) output_open = read_available(output.parent, outcome.standard_output);
+        if (watched[1].revents != 0) error_open = read_available(error[0], outcome.standard_error);
+    }
+    // Both streams are at their end: the program has ended or is about to.
+    int wait_status = 0;
+    while (!killed && waitpid(child, &wait_status, WNOHANG) == 0) {
+        if (remaining_ms(deadline) == 0) {
+            kill(child, SIGKILL);
+            killed = true;
+        }
+        usleep(1000);
+    }
+    if (killed) waitpid(child, &wait_status, 0);
+    if (run.output == StandardOutput::file) outcome.standard_output = read_whole_file(output.parent);
+    if (output.parent >= 0) close(output.parent);
+    close(error[0]);
+    fill_outcome(outcome, wait_status);
+    if (killed) outcome.exited = false;
+    return outcome;
+}
+
+Terminal::Terminal(const Run& run) : output_(run.output) {
+    const Image image(run);
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) fail("openpty");
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    const OutputEnds output = open_output(run.output);
+    output_read_ = output.parent;
+    int error[2];
+    if (pipe2(error, O_CLOEXEC) != 0) fail("pipe2");
+    error_read_ = error[0];
+    const int null_input = run.input_from_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+
+    child_ = fork();
+    if (child_ < 0) fail("fork");
+    if (child_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        exec_child(run, image, run.input_from_null ? null_input : slave_,
+                   run.output == StandardOutput::terminal ? slave_ : output.child, error[1]);
+    }
+    if (null_input >= 0) close(null_input);
+    close(error[1]);
+    if (output.child >= 0) close(output.child);
+}
+
+Terminal::~Terminal() {
+    if (!reaped_) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    for (const int descriptor : {master_, slave_, output_read_, error_read_})
+        if (descriptor >= 0) close(descriptor);
+}
+
+void Terminal::pump(int wait_ms) {
+    const bool output_is_pipe = output_ == StandardOutput::pipe;
+    pollfd watched[3] = {{master_, POLLIN, 0},
+                         {error_read_, POLLIN, 0},
+                         {output_is_pipe ? output_read_ : -1, POLLIN, 0}};
+    if (poll(watched, 3, wait_ms) <= 0) return;
+    if (watched[0].revents & POLLIN) read_available(master_, screen_);
+    if (watched[1].revents != 0 && !read_available(error_read_, error_bytes_)) {
+        close(error_read_);
+        error_read_ = -1;
+    }
+    if (watched[2].revents != 0 && !read_available(output_read_, output_bytes_)) {
+        close(output_read_);
+        output_read_ = -1;
+    }
+}
+
+const std::string& Terminal::screen() {
+    pump(0);
+    return screen_;
+}
+
+bool Terminal::wait_for_text(std::string_view text, Milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        if (screen_.find(text) != std::string::npos) return true;
+        if (remaining_ms(deadline) == 0) return false;
+        pump(std::min(remaining_ms(deadline), 10));
+    }
+}
+
+bool Terminal::wait_for_raw_input(Milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        if ((attributes().c_lflag & ICANON) == 0) return true;
+        if (remaining_ms(deadline) == 0) return false;
+        pump(std::min(remaining_ms(deadline), 5));
+    }
+}
+
+termios Terminal::attributes() const {
+    termios now{};
+    if (tcgetattr(slave_, &now) != 0) fail("tcgetattr");
+    return now;
+}
+
+void Terminal::send(std::string_view keys) {
+    while (!keys.empty()) {
+        const ssize_t count = write(master_, keys.data(), keys.size());
+        if (count < 0 && errno != EINTR && errno != EAGAIN) fail("write to terminal");
+        if (count > 0) keys.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+Outcome Terminal::finish(Milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    bool killed = false;
+    while (!reaped_) {
+        const pid_t done = waitpid(child_, &wait_status_, WNOHANG);
+        if (done == child_) {
+            reaped_ = true;
+        } else if (remaining_ms(deadline) == 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &wait_status_, 0);
+            reaped_ = true;
+            killed = true;
+        } else {
+            pump(5);
+        }
+    }
+    // The program has ended: take what is still buffered on the terminal and in the pipes.
+    for (std::size_t before = screen_.size() + 1; before != screen_.size();) {
+        before = screen_.size();
+        pump(20);
+    }
+    const Clock::time_point drain_deadline = Clock::now() + timeout;
+    while ((error_read_ >= 0 || (output_ == StandardOutput::pipe && output_read_ >= 0)) &&
+           remaining_ms(drain_deadline) > 0)
+        pump(10);
+
+    Outcome outcome;
+    if (output_ == StandardOutput::terminal) outcome.standard_output = screen_;
+    if (output_ == StandardOutput::pipe) outcome.standard_output = output_bytes_;
+    if (output_ == StandardOutput::file) outcome.standard_output = read_whole_file(output_read_);
+    outcome.standard_error = error_bytes_;
+    fill_outcome(outcome, wait_status_);
+    if (killed) outcome.exited = false;
+    return outcome;
+}
+
+}  // namespace e2e

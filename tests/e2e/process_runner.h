@@ -1,0 +1,84 @@
+// Runs a built program as a user would: exact argv bytes, standard output to a chosen place, with no
+// controlling terminal or on a pseudo-terminal of its own, and collects what it left behind.
+// Fill a Run with designated initializers: {.program = ARGCON_PATH, .argv = {"argcon", "a b"}}.
+#pragma once
+
+#include <termios.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+enum class StandardOutput {
+    file,         // a fresh temporary file, read back after the exit
+    pipe,         // a pipe drained while the program runs
+    closed,       // descriptor 1 closed
+    dev_full,     // /dev/full: every write fails with ENOSPC
+    broken_pipe,  // a pipe whose reader has gone before the start: every write fails with EPIPE
+    dev_null,     // /dev/null
+    terminal,     // the pseudo-terminal itself (Terminal only)
+};
+
+struct Run {
+    std::string program{};                   // path of the executable
+    std::vector<std::string> argv{};         // exact bytes, argv[0] included; empty: no argv at all
+    StandardOutput output = StandardOutput::file;
+    std::vector<std::string> environment{};  // NAME=value entries set over the inherited environment
+    bool input_from_null = false;            // Terminal: standard input from /dev/null, not the terminal
+};
+
+struct Outcome {
+    std::string standard_output;  // bytes on standard output (for StandardOutput::terminal: the screen)
+    std::string standard_error;   // bytes on standard error, always collected through a pipe
+    bool exited = false;          // false when a signal ended the program or it had to be killed
+    int exit_status = -1;         // the exit code when exited, else the number of the signal
+};
+
+using Milliseconds = std::chrono::milliseconds;
+
+// Runs the program in a new session, so that it has no controlling terminal; standard input is
+// /dev/null. Kills it when it has not ended within timeout.
+Outcome run_detached(const Run& run, Milliseconds timeout = Milliseconds{20000});
+
+// The program started on a fresh pseudo-terminal that is its controlling terminal.
+class Terminal {
+public:
+    explicit Terminal(const Run& run);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Everything the program has put on the terminal so far.
+    const std::string& screen();
+    // True once text is on the screen; false when it is not there within timeout.
+    bool wait_for_text(std::string_view text, Milliseconds timeout = Milliseconds{5000});
+    // True once the terminal has left canonical input (the program is in its raw key wait).
+    bool wait_for_raw_input(Milliseconds timeout = Milliseconds{5000});
+    // The terminal's current attributes.
+    termios attributes() const;
+    // Types bytes on the terminal's keyboard.
+    void send(std::string_view keys);
+    // Waits for the program to end (killing it after timeout) and collects what it left.
+    Outcome finish(Milliseconds timeout = Milliseconds{5000});
+
+private:
+    void pump(int wait_ms);
+
+    StandardOutput output_;
+    int master_ = -1;
+    int slave_ = -1;
+    int output_read_ = -1;  // parent side of a file or pipe standard output
+    int error_read_ = -1;
+    pid_t child_ = -1;
+    bool reaped_ = false;
+    int wait_status_ = 0;
+    std::string screen_;
+    std::string output_bytes_;
+    std::string error_bytes_;
+};
+
+}  // namespace e2e
