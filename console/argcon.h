@@ -12,6 +12,20 @@ extern platform::Handle process_heap;
 // The RawCommandLine, fetched once at start-up.
 extern RawCommandLine raw_command_line;
 
+// Handle numbers 0 (standard input), 1 (standard output) and 2 (standard error).
+inline constexpr int standard_handle_count = 3;
+
+// The platform handle of each handle number, made at start-up.
+extern platform::Handle* handle_table;
+
+// A buffered stream over one handle number.
+struct Stream {
+    int handle_number;
+};
+
+// The streams of standard input, output and error, made at start-up.
+extern Stream* stream_table;
+
 // size bytes from process_heap; null when there is no memory.
 void* allocate(std::size_t size);
 
