@@ -165,22 +165,25 @@ Handle CreateFileA(const char* name, std::uint32_t access, std::uint32_t share_m
     return console_input.available ? platform_double::console : INVALID_HANDLE_VALUE;
 }
 
-bool GetConsoleMode(Handle, std::uint32_t* mode) {
+bool GetConsoleMode(Handle handle, std::uint32_t* mode) {
     calls.emplace_back("GetConsoleMode");
+    console_input.handles.push_back(handle);
     if (console_input.get_mode_fails) return false;
     *mode = console_input.mode;
     return true;
 }
 
-bool SetConsoleMode(Handle, std::uint32_t mode) {
+bool SetConsoleMode(Handle handle, std::uint32_t mode) {
     calls.emplace_back("SetConsoleMode");
+    console_input.handles.push_back(handle);
     console_input.modes_set.push_back(mode);
     console_input.mode = mode;
     return true;
 }
 
-bool ReadConsoleInputA(Handle, InputRecord* records, std::uint32_t, std::uint32_t* read) {
+bool ReadConsoleInputA(Handle handle, InputRecord* records, std::uint32_t, std::uint32_t* read) {
     calls.emplace_back("ReadConsoleInputA");
+    console_input.handles.push_back(handle);
     ++console_input.reads;
     if (console_input.input.empty()) {
         *read = 0;
@@ -193,8 +196,9 @@ bool ReadConsoleInputA(Handle, InputRecord* records, std::uint32_t, std::uint32_
     return result.succeeds;
 }
 
-bool CloseHandle(Handle) {
+bool CloseHandle(Handle object) {
     calls.emplace_back("CloseHandle");
+    console_input.handles.push_back(object);
     ++console_input.closes;
     return true;
 }

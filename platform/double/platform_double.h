@@ -103,6 +103,8 @@ struct ConsoleState {
     std::vector<std::uint32_t> modes_set;   // every SetConsoleMode value, in order
     std::uint32_t reads = 0;
     std::uint32_t closes = 0;
+    // The handle of every GetConsoleMode, SetConsoleMode, ReadConsoleInputA and CloseHandle call, in order.
+    std::vector<platform::Handle> handles;
 };
 
 struct Box {
