@@ -1,0 +1,33 @@
+# The win32 target: argcon.exe and argbox.exe, i686 PE32, with no C or C++ runtime. Included by the top
+# CMakeLists.txt when the toolchain is mingw-i686.cmake; console_sources and dialog_sources are set.
+
+# Nothing but what each program names: no default Windows libraries on the link line.
+set(CMAKE_CXX_STANDARD_LIBRARIES "")
+
+set(freestanding_compile_options
+  -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-stack-protector -fno-threadsafe-statics -fno-tree-loop-distribute-patterns
+  -fno-ident -ffunction-sections)
+set(freestanding_link_options -nostdlib -s -Wl,--gc-sections -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
+
+file(GLOB win32_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
+list(FILTER win32_sources EXCLUDE REGEX "_start\\.cpp$")
+# A static library: each program takes only the objects it calls, so argcon never imports USER32.
+add_library(platform_win32 STATIC ${win32_sources})
+target_compile_options(platform_win32 PRIVATE ${freestanding_compile_options})
+
+add_executable(argcon ${console_sources} platform/win32/argcon_start.cpp)
+target_compile_options(argcon PRIVATE ${freestanding_compile_options})
+target_link_options(argcon PRIVATE ${freestanding_link_options} -mconsole -Wl,-e,_mainCRTStartup)
+target_link_libraries(argcon PRIVATE platform_win32 kernel32 gcc)
+
+add_executable(argbox ${dialog_sources} platform/win32/argbox_start.cpp)
+target_compile_options(argbox PRIVATE ${freestanding_compile_options})
+target_link_options(argbox PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
+target_link_libraries(argbox PRIVATE platform_win32 kernel32 user32 gcc)
+
+# The Wine test driver, a test program with the normal runtime; not part of the product.
+option(ORVANEL_TESTS "Build the Wine test driver" ON)
+if(ORVANEL_TESTS)
+  add_subdirectory(tests/wine/driver)
+endif()

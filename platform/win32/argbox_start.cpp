@@ -1,0 +1,5 @@
+// Entry point of argbox.exe: the loader calls it in place of a C runtime's start-up.
+#include "dialog/argbox.h"
+
+// The loader's stack may be aligned to 4 bytes only.
+extern "C" [[noreturn]] __attribute__((force_align_arg_pointer)) void WinMainCRTStartup() { argbox_main(); }
