@@ -1,0 +1,216 @@
+#include "platform/posix/terminal_keys.h"
+
+#include <array>
+#include <cstdint>
+
+namespace platform_posix {
+
+namespace {
+
+using platform::InputRecord;
+
+constexpr unsigned char escape = 0x1b;
+
+struct KeyPosition {
+    std::uint16_t scan_code;  // scan code set 1; 0 where the PC layout has no key for the byte
+    std::uint32_t flags;      // the modifiers held to type the byte
+};
+
+struct LayoutRow {
+    std::uint16_t first_scan_code;
+    const char* plain;
+    const char* shifted;
+};
+
+// The printable keys of the US PC layout, row by row, each row on consecutive scan codes.
+constexpr LayoutRow us_layout_rows[] = {
+    {0x02, "1234567890-=", "!@#$%^&*()_+"},
+    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {0x1e, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {0x2b, "\\", "|"},
+    {0x2c, "zxcvbnm,./", "ZXCVBNM<>?"},
+    {0x39, " ", ""},
+};
+
+constexpr unsigned char lower_case(unsigned char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
+// Where each 7-bit byte is on the keyboard. A control byte is Ctrl with the key of the byte 0x40
+// above it (Ctrl+A is 0x01), except for the keys that send a control byte of their own.
+constexpr std::array<KeyPosition, 128> make_us_layout() {
+    std::array<KeyPosition, 128> keys{};
+    for (const LayoutRow& row : us_layout_rows) {
+        for (int i = 0; row.plain[i] != '\0'; ++i)
+            keys[static_cast<unsigned char>(row.plain[i])] = {static_cast<std::uint16_t>(row.first_scan_code + i), 0};
+        for (int i = 0; row.shifted[i] != '\0'; ++i)
+            keys[static_cast<unsigned char>(row.shifted[i])] = {static_cast<std::uint16_t>(row.first_scan_code + i),
+                                                                platform::SHIFT_PRESSED};
+    }
+    for (unsigned char control = 0; control < 0x20; ++control) {
+        const KeyPosition base = keys[lower_case(control | 0x40)];
+        keys[control] = {base.scan_code, base.flags | platform::LEFT_CTRL_PRESSED};
+    }
+    keys[0x08] = {0x0e, 0};    // Backspace
+    keys[0x09] = {0x0f, 0};    // Tab
+    keys[0x0d] = {0x1c, 0};    // Enter
+    keys[escape] = {0x01, 0};  // Esc
+    keys[0x7f] = {0x0e, 0};    // Backspace as most terminals send it
+    return keys;
+}
+
+constexpr std::array<KeyPosition, 128> us_layout = make_us_layout();
+
+// A key without a character, named by the final byte of its sequence.
+struct FinalByteKey {
+    unsigned char final_byte;
+    std::uint16_t scan_code;
+    bool enhanced;
+};
+
+constexpr FinalByteKey keys_by_final_byte[] = {
+    {'A', 0x48, true},   // Up
+    {'B', 0x50, true},   // Down
+    {'C', 0x4d, true},   // Right
+    {'D', 0x4b, true},   // Left
+    {'H', 0x47, true},   // Home
+    {'F', 0x4f, true},   // End
+    {'E', 0x4c, false},  // keypad 5 without Num Lock
+    {'P', 0x3b, false},  // F1
+    {'Q', 0x3c, false},  // F2
+    {'R', 0x3d, false},  // F3
+    {'S', 0x3e, false},  // F4
+};
+
+// A key without a character, named by the number of its "CSI number ~" sequence.
+struct NumberedKey {
+    int number;
+    std::uint16_t scan_code;
+    bool enhanced;
+};
+
+constexpr NumberedKey keys_by_number[] = {
+    {1, 0x47, true},    {2, 0x52, true},    {3, 0x53, true},    {4, 0x4f, true},    {5, 0x49, true},
+    {6, 0x51, true},    {7, 0x47, true},    {8, 0x4f, true},    {11, 0x3b, false},  {12, 0x3c, false},
+    {13, 0x3d, false},  {14, 0x3e, false},  {15, 0x3f, false},  {17, 0x40, false},  {18, 0x41, false},
+    {19, 0x42, false},  {20, 0x43, false},  {21, 0x44, false},  {23, 0x57, false},  {24, 0x58, false},
+};
+// 1 and 7 are Home, 4 and 8 End, 2 Insert, 3 Delete, 5 Page Up, 6 Page Down, 11 to 24 F1 to F12.
+
+TerminalInput key_down(unsigned char character, std::uint16_t scan_code, std::uint32_t flags, std::size_t used) {
+    TerminalInput input{};
+    input.record.EventType = platform::KEY_EVENT;
+    input.record.KeyEvent.bKeyDown = 1;
+    input.record.KeyEvent.wRepeatCount = 1;
+    input.record.KeyEvent.wVirtualScanCode = scan_code;
+    input.record.KeyEvent.AsciiChar = static_cast<char>(character);
+    input.record.KeyEvent.dwControlKeyState = flags;
+    input.used = used;
+    return input;
+}
+
+TerminalInput plain_key(unsigned char byte, std::uint32_t extra_flags, std::size_t used) {
+    const KeyPosition position = byte < us_layout.size() ? us_layout[byte] : KeyPosition{0, 0};
+    return key_down(byte, position.scan_code, position.flags | extra_flags, used);
+}
+
+// A sequence that names no key: a record the key wait passes over.
+TerminalInput other_input(std::size_t used) {
+    TerminalInput input{};
+    input.record.EventType = platform::MENU_EVENT;
+    input.used = used;
+    return input;
+}
+
+constexpr TerminalInput need_more{};
+
+// The xterm modifier parameter: 1 plus the sum of Shift 1, Alt 2, Ctrl 4.
+std::uint32_t modifier_flags(int parameter) {
+    const int held = parameter > 1 ? parameter - 1 : 0;
+    std::uint32_t flags = 0;
+    if (held & 1) flags |= platform::SHIFT_PRESSED;
+    if (held & 2) flags |= platform::LEFT_ALT_PRESSED;
+    if (held & 4) flags |= platform::LEFT_CTRL_PRESSED;
+    return flags;
+}
+
+TerminalInput named_key(std::uint16_t scan_code, bool enhanced, int modifier, std::size_t used) {
+    return key_down(0, scan_code, modifier_flags(modifier) | (enhanced ? platform::ENHANCED_KEY : 0), used);
+}
+
+// The parameters of a sequence: up to two decimal numbers split by ';', each 0 when left out.
+struct Parameters {
+    int values[2];
+    int count;
+    bool plain;  // only digits and ';', at most two numbers, no intermediate bytes
+};
+
+Parameters read_parameters(const unsigned char* bytes, std::size_t begin, std::size_t end) {
+    Parameters parameters{{0, 0}, 1, true};
+    for (std::size_t i = begin; i < end; ++i) {
+        const unsigned char byte = bytes[i];
+        if (byte >= '0' && byte <= '9') {
+            int& value = parameters.values[parameters.count - 1];
+            if (value < 1000) value = value * 10 + (byte - '0');
+        } else if (byte == ';' && parameters.count < 2) {
+            ++parameters.count;
+        } else {
+            parameters.plain = false;
+        }
+    }
+    if (begin == end) parameters.count = 0;
+    return parameters;
+}
+
+TerminalInput complete_sequence(const unsigned char* bytes, std::size_t final_at) {
+    const unsigned char final_byte = bytes[final_at];
+    const std::size_t used = final_at + 1;
+    const Parameters parameters = read_parameters(bytes, 2, final_at);
+    if (!parameters.plain) return other_input(used);
+    if (final_byte == '~') {
+        if (bytes[1] != '[') return other_input(used);
+        for (const NumberedKey& key : keys_by_number)
+            if (key.number == parameters.values[0]) return named_key(key.scan_code, key.enhanced, parameters.values[1], used);
+        return other_input(used);
+    }
+    // After a letter the modifier is the last parameter: "CSI 1;5A", or "SS3 5A" as some terminals send.
+    const int modifier = parameters.count == 0 ? 0 : parameters.values[parameters.count - 1];
+    if (final_byte == 'Z' && bytes[1] == '[')
+        return key_down(0x09, 0x0f, modifier_flags(modifier) | platform::SHIFT_PRESSED, used);  // Shift+Tab
+    for (const FinalByteKey& key : keys_by_final_byte)
+        if (key.final_byte == final_byte) return named_key(key.scan_code, key.enhanced, modifier, used);
+    return other_input(used);
+}
+
+// bytes begin with ESC and an introducer, '[' (CSI) or 'O' (SS3): parameter bytes 0x30-0x3F and
+// intermediate bytes 0x20-0x2F up to a final byte 0x40-0x7E.
+TerminalInput control_sequence(const unsigned char* bytes, std::size_t length, bool more_may_follow) {
+    // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+    if (bytes[1] == '[' && length > 2 && bytes[2] == '[') {
+        if (length < 4) return more_may_follow ? need_more : other_input(length);
+        if (bytes[3] >= 'A' && bytes[3] <= 'E') return named_key(static_cast<std::uint16_t>(0x3b + bytes[3] - 'A'), false, 0, 4);
+        return other_input(4);
+    }
+    std::size_t at = 2;
+    while (at < length && bytes[at] >= 0x30 && bytes[at] <= 0x3f) ++at;
+    while (at < length && bytes[at] >= 0x20 && bytes[at] <= 0x2f) ++at;
+    if (at == length) {
+        if (more_may_follow) return need_more;
+        return length == 2 ? plain_key(bytes[1], platform::LEFT_ALT_PRESSED, 2) : other_input(length);
+    }
+    if (bytes[at] >= 0x40 && bytes[at] <= 0x7e) return complete_sequence(bytes, at);
+    // A byte that cannot be part of a sequence ends it unfinished; it is read on its own next.
+    return at == 2 ? plain_key(bytes[1], platform::LEFT_ALT_PRESSED, 2) : other_input(at);
+}
+
+}  // namespace
+
+TerminalInput decode_terminal_input(const unsigned char* bytes, std::size_t length, bool more_may_follow) {
+    if (length == 0) return need_more;
+    if (bytes[0] != escape) return plain_key(bytes[0], 0, 1);
+    if (length == 1) return more_may_follow ? need_more : plain_key(escape, 0, 1);
+    if (bytes[1] == '[' || bytes[1] == 'O') return control_sequence(bytes, length, more_may_follow);
+    return plain_key(bytes[1], platform::LEFT_ALT_PRESSED, 2);
+}
+
+}  // namespace platform_posix

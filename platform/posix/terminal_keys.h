@@ -1,0 +1,23 @@
+// What a terminal sends for key presses, turned into console input records.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/console_input.h"
+
+namespace platform_posix {
+
+struct TerminalInput {
+    platform::InputRecord record;
+    std::size_t used;  // bytes the record took; 0 when the bytes so far may begin a longer sequence
+};
+
+// Decodes the first record of bytes[0, length). A plain byte is a key-down record with that character
+// and its scan code on the US PC layout; the xterm/VT sequences of the arrow, navigation and function
+// keys, with their modifier forms, are keys without a character; ESC before a byte is that byte with
+// Alt; a sequence not known here is a MENU_EVENT record that uses the whole sequence.
+// While more_may_follow, bytes that may be the start of a longer sequence give used 0; once nothing
+// more can come, every non-empty input gives a record. Never reads past bytes[length - 1].
+TerminalInput decode_terminal_input(const unsigned char* bytes, std::size_t length, bool more_may_follow);
+
+}  // namespace platform_posix
