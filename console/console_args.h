@@ -16,8 +16,9 @@ extern ArgumentList argument_list;
 // Sets every flag of lead_byte_table for code_page.
 void fill_lead_byte_table(std::uint32_t code_page);
 
-// Cuts text into an ArgumentList held in one block from the process heap. The splitting cannot fail;
-// when the block cannot be had, the result has no elements (elements is null, count 0).
+// Cuts text into an ArgumentList held in one block from allocate, which begins with the pointer array
+// (elements) and holds every element's bytes after it. The splitting cannot fail; when the block cannot
+// be had, the result has no elements (elements is null, count 0).
 ArgumentList split_command_line(const char* text);
 
 // Fills the lead-byte table, chooses the text to split (the RawCommandLine, or the program's own file
