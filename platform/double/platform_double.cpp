@@ -73,6 +73,10 @@ std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) {
     calls.emplace_back("GetModuleFileNameA");
     ++process.module_file_name_calls;
     if (process.module_file_name_fails || size == 0) return 0;
+    if (process.module_file_name_unterminated && process.module_file_name.size() >= size) {
+        std::memcpy(buffer, process.module_file_name.data(), size);
+        return size;
+    }
     const std::size_t length = std::min<std::size_t>(process.module_file_name.size(), size - 1);
     std::memcpy(buffer, process.module_file_name.data(), length);
     buffer[length] = '\0';

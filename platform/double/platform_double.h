@@ -34,6 +34,8 @@ struct ProcessState {
     std::string command_line = "prog";
     std::string module_file_name = "C:\\tools\\prog.exe";
     bool module_file_name_fails = false;
+    // A name that does not fit fills the whole buffer and gets no NUL, as some Windows versions do.
+    bool module_file_name_unterminated = false;
     std::uint32_t module_file_name_calls = 0;
     std::uint32_t command_line_calls = 0;
     bool heap_create_fails = false;
