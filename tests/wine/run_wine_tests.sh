@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# End to end under Wine: builds the win32 tree, records what the native programs write for the same
+# command lines, then runs the Win32 driver on each case file under Wine, on a terminal (`script`), with
+# an X display (Xvfb) for the boxes.
+# Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS
+set -euo pipefail
+
+source_dir=$1 build_dir=$2 native_argcon=$3 native_argbox=$4 native_outputs=$5
+skip_status=77
+install_command="dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix wine wine32:i386 xvfb"
+
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-objdump wine wineboot wineserver Xvfb script; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is missing; install the win32 toolchain and Wine with: $install_command"
+    exit $skip_status
+  fi
+done
+
+win32_dir=$build_dir/win32
+run_dir=$build_dir/wine-run
+export WINEPREFIX=$build_dir/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+echo "== building the win32 tree in $win32_dir"
+cmake -S "$source_dir" -B "$win32_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >"$build_dir/win32-configure.log"
+cmake --build "$win32_dir" -j"$(nproc)"
+
+failed=0
+echo "== sizes and imports"
+for program in argcon argbox; do
+  exe=$win32_dir/$program.exe
+  size=$(stat -c %s "$exe")
+  imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
+  echo "$program.exe: $size bytes; imports: $imports"
+  if [ "$size" -gt 8192 ]; then echo "FAIL $program.exe is larger than 8 KiB"; failed=1; fi
+  case $program in
+    argcon) wanted="KERNEL32.dll " ;;
+    argbox) wanted="KERNEL32.dll USER32.dll " ;;
+  esac
+  if [ "$imports" != "$wanted" ]; then echo "FAIL $program.exe should import $wanted"; failed=1; fi
+done
+
+rm -rf "$run_dir"
+mkdir -p "$run_dir/expected" "$run_dir/work"
+
+if [ ! -f "$WINEPREFIX/.ready" ]; then
+  echo "== making the Wine prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  wineboot -i >"$build_dir/wineboot.log" 2>&1
+  # Without a window manager every GUI process would wait about 2 s at exit.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$build_dir/wineboot.log" 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.ready"
+fi
+
+# A display of our own for the boxes, on a free number that Xvfb picks.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$run_dir/display" 2>"$run_dir/xvfb.log" &
+xvfb_pid=$!
+# script's standard input: a FIFO that stays open, since at its end script would send a NUL byte
+# that Wine turns into a key record.
+mkfifo "$run_dir/input"
+exec 4<>"$run_dir/input"
+cleanup() {
+  exec 4>&-
+  timeout 30 wineserver -w || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$run_dir/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$run_dir/display")
+
+driver=$win32_dir/tests/wine/driver/wine_driver.exe
+# Each case file with the locale that gives its ANSI code page; Wine takes it from LC_ALL here (LANG
+# alone leaves it at 1252 on a machine without that system locale).
+for cases in cp1252:en_US.UTF-8 cp932:ja_JP.UTF-8; do
+  name=${cases%%:*} locale=${cases#*:}
+  case_file=$source_dir/tests/wine/cases/$name.txt
+  "$native_outputs" "$case_file" "$run_dir/expected" "$native_argcon" "$native_argbox"
+  echo "== $name cases under Wine (LC_ALL=$locale)"
+  command=$(printf '%q ' env LC_ALL="$locale" wine "$driver" "$case_file" "$run_dir/expected" "$win32_dir" \
+    "$run_dir/work" "$run_dir/$name-results.txt")
+  status=0
+  script -qec "$command" /dev/null <"$run_dir/input" >"$run_dir/$name-terminal.log" 2>&1 || status=$?
+  cat "$run_dir/$name-results.txt" 2>/dev/null || echo "FAIL the driver left no results (status $status)"
+  if [ "$status" -ne 0 ]; then failed=1; fi
+done
+exit $failed
