@@ -19,7 +19,8 @@ using platform_double::output;
 using platform_double::process;
 
 // Blocks a run takes are kept for the whole test process, as argcon keeps them until it ends.
-std::vector<void*> kept_blocks;
+// Never destroyed, so that they stay reachable to the very end.
+std::vector<void*>& kept_blocks = *new std::vector<void*>;
 
 const std::string banner = "ORVANEL by Kestrum\r\n-----\r\n";
 const std::string closing = "-----\r\nPress any key to exit.";
@@ -30,7 +31,8 @@ protected:
     void TearDown() override { reset_all(); }
 
     static void reset_all() {
-        kept_blocks.insert(kept_blocks.end(), {standard_output.buffer, handle_table, stream_table});
+        kept_blocks.insert(kept_blocks.end(),
+                           {standard_output.buffer, handle_table, stream_table, argument_list.elements});
         standard_output = OutputChannel{platform::INVALID_HANDLE_VALUE, kind_missing, nullptr, 0, false};
         handle_table = nullptr;
         stream_table = nullptr;
@@ -226,6 +228,19 @@ TEST_F(Argcon, StartupFailureWithoutStandardErrorStillEndsWith255) {
     process.heap_create_fails = true;
     EXPECT_EQ(run(), 255u);
     EXPECT_TRUE(writes_to(platform_double::standard_output).empty());
+}
+
+TEST_F(Argcon, StartupFailureLeavesHeldOutputUnwrittenAndSkipsTheEnd) {
+    standard_output = open_output_channel();
+    channel_write(standard_output, "held", 4);
+    try {
+        fail_startup(8);
+    } catch (const platform_double::ProcessExit& exit) {
+        EXPECT_EQ(exit.status, 255u);
+    }
+    EXPECT_TRUE(writes_to(platform_double::standard_output).empty());
+    EXPECT_EQ(writes_to(platform_double::standard_error).size(), 3u);
+    EXPECT_EQ(first_call("CloseHandle"), static_cast<long>(calls.size()));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 using platform_double::output;
 
 // Buffers the channel takes are kept for the whole process, as the program keeps them.
-std::vector<void*> kept_blocks;
+// Never destroyed, so that they stay reachable to the very end.
+std::vector<void*>& kept_blocks = *new std::vector<void*>;
 
 class Channel : public ::testing::Test {
 protected:
@@ -26,12 +27,12 @@ protected:
         platform_double::reset();
     }
 
-    // The channel of a standard output of the given file type.
-    static OutputChannel open_as(std::uint32_t file_type) {
+    // The process's channel, for a standard output of the given file type.
+    static OutputChannel& open_as(std::uint32_t file_type) {
         output.file_types[platform_double::standard_output] = file_type;
-        OutputChannel channel = open_output_channel();
+        standard_output = open_output_channel();
         platform_double::calls.clear();
-        return channel;
+        return standard_output;
     }
 
     static void write(OutputChannel& channel, const std::string& bytes) {
@@ -170,7 +171,7 @@ TEST_F(Channel, FailedOrShortWriteStopsTheRunAndReportsIt) {
 }
 
 TEST_F(Channel, DeviceDeliversEachRequestBeforeReturning) {
-    OutputChannel channel = open_as(platform::FILE_TYPE_CHAR);
+    OutputChannel& channel = open_as(platform::FILE_TYPE_CHAR);
     write(channel, "one\n");
     EXPECT_EQ(written(), std::vector<std::string>{"one\r\n"});
     write(channel, "two");
@@ -182,7 +183,7 @@ TEST_F(Channel, DeviceDeliversEachRequestBeforeReturning) {
 }
 
 TEST_F(Channel, DeviceRequestLongerThanTheBufferArrivesWholeBeforeReturning) {
-    OutputChannel channel = open_as(platform::FILE_TYPE_CHAR);
+    OutputChannel& channel = open_as(platform::FILE_TYPE_CHAR);
     std::string request;
     while (request.size() < 5000) request += "line\n";
     write(channel, request);
@@ -195,7 +196,7 @@ TEST_F(Channel, HeldKindsDeliverTheFirst4096BytesWhenThe4097thComesAndTheRestAtF
     while (first.size() < channel_buffer_size) first += "abc\n";
     for (const std::uint32_t type : {platform::FILE_TYPE_PIPE, platform::FILE_TYPE_DISK}) {
         reset_all();
-        OutputChannel channel = open_as(type);
+        OutputChannel& channel = open_as(type);
         write(channel, first.substr(0, 1000));
         write(channel, first.substr(1000));
         EXPECT_TRUE(output.writes.empty()) << type;
@@ -212,7 +213,7 @@ TEST_F(Channel, HeldKindsDeliverTheFirst4096BytesWhenThe4097thComesAndTheRestAtF
 
 TEST_F(Channel, MissingOutputDropsEverythingWithoutAnyWrite) {
     output.std_handles[platform::STD_OUTPUT_HANDLE] = platform::INVALID_HANDLE_VALUE;
-    OutputChannel channel = open_output_channel();
+    OutputChannel& channel = standard_output = open_output_channel();
     write(channel, std::string(9000, 'x'));
     write(channel, "tail\n");
     flush_output(channel);
@@ -238,7 +239,7 @@ TEST_F(Channel, UndeliveredFullBufferLosesTheRestOfThatRequestOnly) {
     };
     for (const auto& c : cases) {
         reset_all();
-        OutputChannel channel = open_as(c.type);
+        OutputChannel& channel = open_as(c.type);
         output.failing_writes = c.failing;
         output.short_writes = c.short_ones;
         output.short_write_count = 100;
@@ -250,7 +251,7 @@ TEST_F(Channel, UndeliveredFullBufferLosesTheRestOfThatRequestOnly) {
 }
 
 TEST_F(Channel, FailedDeviceWriteLeavesLaterRequestsAlone) {
-    OutputChannel channel = open_as(platform::FILE_TYPE_CHAR);
+    OutputChannel& channel = open_as(platform::FILE_TYPE_CHAR);
     output.failing_writes = {0};
     write(channel, "lost");
     write(channel, "kept");
@@ -258,7 +259,7 @@ TEST_F(Channel, FailedDeviceWriteLeavesLaterRequestsAlone) {
 }
 
 TEST_F(Channel, DeviceWithoutBufferSendsTwoByteChunksAndTriesAgainNextRequest) {
-    OutputChannel channel = open_as(platform::FILE_TYPE_CHAR);
+    OutputChannel& channel = open_as(platform::FILE_TYPE_CHAR);
     platform_double::process.failing_allocations = {0};
     write(channel, "hel\nx");
     EXPECT_EQ(written(), (std::vector<std::string>{"he", "l\r\n", "x"}));
@@ -271,7 +272,7 @@ TEST_F(Channel, DeviceWithoutBufferSendsTwoByteChunksAndTriesAgainNextRequest) {
 }
 
 TEST_F(Channel, HeldKindsWithoutBufferSendEveryByteAloneForTheRestOfTheProcess) {
-    OutputChannel channel = open_as(platform::FILE_TYPE_PIPE);
+    OutputChannel& channel = open_as(platform::FILE_TYPE_PIPE);
     platform_double::process.failing_allocations = {0};
     write(channel, "ab\n");
     write(channel, "c");
@@ -283,7 +284,7 @@ TEST_F(Channel, HeldKindsWithoutBufferSendEveryByteAloneForTheRestOfTheProcess) 
 
 TEST_F(Channel, MissingOutputWithoutBufferStillWritesNothing) {
     output.std_handles[platform::STD_OUTPUT_HANDLE] = 0;
-    OutputChannel channel = open_output_channel();
+    OutputChannel& channel = standard_output = open_output_channel();
     platform_double::process.failing_allocations = {0};
     write(channel, "ab\n");
     flush_output(channel);
