@@ -1,0 +1,96 @@
+#include "dialog/dialog_params.h"
+
+#include "platform/code_page.h"
+#include "platform/process.h"
+
+namespace {
+
+// Room for the program's own file name.
+constexpr std::uint32_t module_file_name_capacity = 261;
+
+// Every control byte and the space separate parameters; the NUL ends the line.
+bool is_separator(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value >= 0x01 && value <= 0x20;
+}
+
+struct ParamWalk {
+    std::size_t end;     // where the walk stopped: a separator or the NUL
+    std::size_t length;  // bytes that belong to the parameter
+};
+
+// Walks the parameter that starts at start, stepping by characters so that the second byte of a
+// two-byte character is never looked at. Every byte that belongs is counted and, unless destination
+// is null, copied there in order.
+ParamWalk walk_param(RawCommandLine line, std::size_t start, char* destination) {
+    std::size_t p = start;
+    std::size_t length = 0;
+    const auto take_character = [&] {
+        const auto next = static_cast<std::size_t>(platform::CharNextA(line + p) - line);
+        for (; p < next; ++p, ++length)
+            if (destination != nullptr) destination[length] = line[p];
+    };
+    while (line[p] != '\0' && !is_separator(line[p])) {
+        if (line[p] != '"') {
+            take_character();
+            continue;
+        }
+        // A quoted stretch: everything up to the next quote or the NUL belongs; the quotes do not.
+        ++p;
+        while (line[p] != '"' && line[p] != '\0') take_character();
+        if (line[p] == '"') ++p;
+    }
+    return {p, length};
+}
+
+// The position where the next parameter starts: separators and pairs of quotes, in any mix, skipped.
+std::size_t skip_to_param(RawCommandLine line, std::size_t p) {
+    for (;;) {
+        while (is_separator(line[p])) ++p;
+        if (line[p] != '"' || line[p + 1] != '"') return p;
+        p += 2;
+    }
+}
+
+}  // namespace
+
+std::size_t next_param(RawCommandLine line, std::size_t position, Text& parameter) {
+    const std::size_t start = skip_to_param(line, position);
+    const ParamWalk measured = walk_param(line, start, nullptr);
+    size_text(parameter, measured.length);
+    walk_param(line, start, parameter.bytes);
+    return measured.end;
+}
+
+std::int32_t param_count() {
+    const RawCommandLine line = platform::GetCommandLineA();
+    Text parameter{};
+    std::size_t p = next_param(line, 0, parameter);
+    std::int32_t count = 0;
+    for (;;) {
+        p = next_param(line, p, parameter);
+        if (parameter.length == 0) break;
+        ++count;
+    }
+    release_text(parameter);
+    return count;
+}
+
+void param_at(std::int32_t index, Text& result) {
+    if (index == 0) {
+        char name[module_file_name_capacity];
+        std::uint32_t count = platform::GetModuleFileNameA(name, module_file_name_capacity);
+        if (count > module_file_name_capacity) count = module_file_name_capacity;
+        size_text(result, count);
+        for (std::uint32_t i = 0; i < count; ++i) result.bytes[i] = name[i];
+        return;
+    }
+    const RawCommandLine line = platform::GetCommandLineA();
+    std::size_t p = 0;
+    for (;;) {
+        p = next_param(line, p, result);
+        if (index == 0 || result.length == 0) return;
+        // A negative index never comes down to 0, so it runs on to the end of the line.
+        if (index > 0) --index;
+    }
+}

@@ -1,0 +1,42 @@
+#include "dialog/text.h"
+
+#include "dialog/argbox.h"
+#include "platform/process.h"
+
+namespace {
+
+// The block of text resized to capacity bytes, or a new one when it has none.
+void resize_block(Text& text, std::size_t capacity) {
+    const platform::Handle heap = platform::GetProcessHeap();
+    void* block = text.bytes == nullptr ? platform::HeapAlloc(heap, capacity)
+                                        : platform::HeapReAlloc(heap, text.bytes, capacity);
+    if (block == nullptr) stop_with_error(error_out_of_memory);
+    text.bytes = static_cast<char*>(block);
+    text.capacity = capacity;
+}
+
+}  // namespace
+
+void size_text(Text& text, std::size_t length) {
+    // A block that already has the exact size is kept as it is.
+    if (text.bytes == nullptr || text.capacity != length + 1) resize_block(text, length + 1);
+    text.length = length;
+    text.bytes[length] = '\0';
+}
+
+void append_text(Text& text, const char* bytes, std::size_t count) {
+    const std::size_t needed = text.length + count + 1;
+    if (text.bytes == nullptr || needed > text.capacity) {
+        std::size_t capacity = text.capacity < 16 ? 16 : text.capacity;
+        while (capacity < needed) capacity = capacity > needed / 2 ? needed : capacity * 2;
+        resize_block(text, capacity);
+    }
+    for (std::size_t i = 0; i < count; ++i) text.bytes[text.length + i] = bytes[i];
+    text.length += count;
+    text.bytes[text.length] = '\0';
+}
+
+void release_text(Text& text) {
+    if (text.bytes != nullptr) platform::HeapFree(platform::GetProcessHeap(), text.bytes);
+    text = Text{};
+}
