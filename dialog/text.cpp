@@ -1,5 +1,7 @@
 #include "dialog/text.h"
 
+#include <cstdint>
+
 #include "dialog/argbox.h"
 #include "platform/process.h"
 
@@ -28,7 +30,8 @@ void append_text(Text& text, const char* bytes, std::size_t count) {
     const std::size_t needed = text.length + count + 1;
     if (text.bytes == nullptr || needed > text.capacity) {
         std::size_t capacity = text.capacity < 16 ? 16 : text.capacity;
-        while (capacity < needed) capacity = capacity > needed / 2 ? needed : capacity * 2;
+        // Doubling, short of the point where it would overflow.
+        while (capacity < needed) capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
         resize_block(text, capacity);
     }
     for (std::size_t i = 0; i < count; ++i) text.bytes[text.length + i] = bytes[i];

@@ -1,0 +1,189 @@
+// argbox on the test double: the joined text, the boxes, the exit status, running out of memory.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dialog/argbox.h"
+#include "platform/double/platform_double.h"
+
+namespace {
+
+using platform_double::process;
+using platform_double::window;
+
+// The exit status that run ends the process with.
+std::uint32_t exit_status_of(void (*run)()) {
+    try {
+        run();
+    } catch (const platform_double::ProcessExit& exit) {
+        return exit.status;
+    }
+    ADD_FAILURE() << "the process did not end";
+    return 0xFFFFFFFF;
+}
+
+class Argbox : public testing::Test {
+protected:
+    void SetUp() override { platform_double::reset(); }
+    void TearDown() override {
+        release_text(message_text);
+        release_text(parameter_text);
+    }
+};
+
+struct JoinCase {
+    std::string line;
+    std::string shown;
+};
+
+const JoinCase join_cases[] = {
+    {"prog", "No parameters in command line!"},
+    {"prog \"\"\"", "No parameters in command line!"},
+    {"prog a", "a "},
+    {"prog a b", "a b "},
+    {"prog \"a b\"", "a b "},
+    {"prog a\"\" \"b\"", "a b "},
+    {"prog \"\" x", "x "},
+    {"prog \"a\tb\" c", "a\tb c "},
+    {"prog \x80\xff \"\x01\"", "\x80\xff \x01 "},
+};
+
+TEST_F(Argbox, ShowsTheJoinedParametersAndEndsWithZero) {
+    for (const JoinCase& c : join_cases) {
+        SCOPED_TRACE(testing::PrintToString(c.line));
+        platform_double::reset();
+        release_text(message_text);
+        process.command_line = c.line;
+        window.active = platform_double::active_window;
+        EXPECT_EQ(exit_status_of(argbox_main), 0u);
+        ASSERT_EQ(window.boxes.size(), 1u);
+        EXPECT_EQ(window.boxes[0].text, c.shown);
+        EXPECT_EQ(window.boxes[0].caption, "Orvanel.");
+        EXPECT_EQ(window.boxes[0].style, 0x40u);
+        EXPECT_EQ(window.boxes[0].owner, platform_double::active_window);
+    }
+}
+
+TEST_F(Argbox, LongTextGrowsAndKeepsEveryByte) {
+    std::string line = "prog";
+    std::string shown;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string parameter = std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'x');
+        line += " " + parameter;
+        shown += parameter + " ";
+    }
+    process.command_line = line;
+    EXPECT_EQ(exit_status_of(argbox_main), 0u);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].text, shown);
+}
+
+TEST_F(Argbox, MessageTextGrowsGeometrically) {
+    // Parameters as long as the program name never resize the parameter texts, so what is left is the
+    // growth of the message text: a handful of resizes for 4000 parameters, not one per parameter.
+    std::string line = "p";
+    for (int i = 0; i < 4000; ++i) line += " a";
+    process.command_line = line;
+    EXPECT_EQ(exit_status_of(argbox_main), 0u);
+    EXPECT_EQ(window.boxes.at(0).text.size(), 8000u);
+    EXPECT_LT(process.allocations, 20);
+}
+
+TEST_F(Argbox, CountsTwiceThenFetchesEachParameterFromTheLine) {
+    process.command_line = "prog a b c";
+    EXPECT_EQ(exit_status_of(argbox_main), 0u);
+    // param_count twice, then param_at(1), param_at(2), param_at(3), each fetching the line.
+    EXPECT_EQ(process.command_line_calls, 5u);
+    EXPECT_EQ(process.module_file_name_calls, 0u);
+}
+
+TEST_F(Argbox, ReleasesTheParameterTextAfterTheBoxThenEnds) {
+    process.command_line = "prog a";
+    EXPECT_EQ(exit_status_of(argbox_main), 0u);
+    std::vector<std::string> calls;
+    for (const std::string& call : platform_double::calls)
+        if (call != "GetProcessHeap") calls.push_back(call);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "MessageBoxA");
+    EXPECT_EQ(calls[calls.size() - 2], "HeapFree");
+    EXPECT_EQ(calls.back(), "ExitProcess");
+    EXPECT_EQ(parameter_text.bytes, nullptr);
+    EXPECT_NE(message_text.bytes, nullptr);
+}
+
+// Every allocation of a run fails in turn: each ends in the error box alone, with status 203.
+TEST_F(Argbox, NoMemoryAtAnyPointShowsOnlyTheErrorBox) {
+    const std::vector<std::string> lines = {
+        "prog",
+        "prog 0123456789 abcdefghij klmnopqrst uvwxyz \"quoted text\"",
+    };
+    const std::regex error_text("Runtime error 203 at [0-9A-F]{8}");
+    for (const std::string& line : lines) {
+        platform_double::reset();
+        release_text(message_text);
+        process.command_line = line;
+        ASSERT_EQ(exit_status_of(argbox_main), 0u);
+        const long allocations = process.allocations;
+        ASSERT_GT(allocations, 0);
+        for (long failing = 0; failing < allocations; ++failing) {
+            SCOPED_TRACE(line + ", allocation " + std::to_string(failing));
+            platform_double::reset();
+            release_text(message_text);
+            release_text(parameter_text);
+            process.command_line = line;
+            process.failing_allocations = {failing};
+            EXPECT_EQ(exit_status_of(argbox_main), 203u);
+            ASSERT_EQ(window.boxes.size(), 1u);
+            EXPECT_TRUE(std::regex_match(window.boxes[0].text, error_text)) << window.boxes[0].text;
+            EXPECT_NE(window.boxes[0].text.substr(21), "00000000");
+            EXPECT_EQ(window.boxes[0].caption, "Error");
+            EXPECT_EQ(window.boxes[0].style, 0u);
+            EXPECT_EQ(window.boxes[0].owner, 0);
+        }
+    }
+}
+
+struct ErrorCase {
+    std::uint32_t number;
+    std::uint32_t address;
+    std::string text;
+};
+
+const ErrorCase error_cases[] = {
+    {203, 0x0040123A, "Runtime error 203 at 0040123A"},
+    {1, 0, "Runtime error   1 at 00000000"},
+    {0, 0xFFFFFFFF, "Runtime error   0 at FFFFFFFF"},
+    // A number of five digits or more runs over the end of "error".
+    {12345, 0xDEADBEEF, "Runtime erro12345 at DEADBEEF"},
+    {4294967295u, 0xABC, "Runtime4294967295 at 00000ABC"},
+};
+
+TEST_F(Argbox, ErrorTemplateTakesNumberAndAddress) {
+    for (const ErrorCase& c : error_cases) {
+        SCOPED_TRACE(c.number);
+        char message[error_message_size];
+        fill_error_message(message, c.number, c.address);
+        EXPECT_EQ(std::string(message), c.text);
+    }
+}
+
+TEST_F(Argbox, StopWithErrorEndsWithItsNumber) {
+    for (const std::uint32_t number : {1u, 203u, 12345u}) {
+        platform_double::reset();
+        try {
+            stop_with_error(number);
+        } catch (const platform_double::ProcessExit& exit) {
+            EXPECT_EQ(exit.status, number);
+        }
+        ASSERT_EQ(window.boxes.size(), 1u);
+        char expected[error_message_size];
+        fill_error_message(expected, number, 0);
+        EXPECT_EQ(window.boxes[0].text.substr(0, 21), std::string(expected).substr(0, 21));
+        EXPECT_EQ(window.boxes[0].caption, "Error");
+        EXPECT_EQ(process.exit_statuses, std::vector<std::uint32_t>{number});
+    }
+}
+
+}  // namespace
