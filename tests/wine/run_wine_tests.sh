@@ -55,8 +55,9 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
   touch "$WINEPREFIX/.ready"
 fi
 
-# A display of our own for the boxes, on a free number that Xvfb picks.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$run_dir/display" 2>"$run_dir/xvfb.log" &
+# A display of our own for the boxes, on a free number that Xvfb picks, large enough for the box of
+# a 32767-byte line, whose icon is read from the screen.
+Xvfb -displayfd 3 -screen 0 8192x2560x24 -nolisten tcp 3>"$run_dir/display" 2>"$run_dir/xvfb.log" &
 xvfb_pid=$!
 # script's standard input: a FIFO that stays open, since at its end script would send a NUL byte
 # that Wine turns into a key record.

@@ -476,15 +476,13 @@ std::vector<HWND> children_of(HWND window) {
     return children;
 }
 
-// The pixels of an icon drawn on the dialog's background, and those of the box's icon control.
-std::vector<COLORREF> icon_pixels(HICON icon, int size) {
+// The size x size pixels that paint puts into a bitmap like the screen's.
+std::vector<COLORREF> painted_pixels(int size, const std::function<void(HDC screen, HDC bitmap)>& paint) {
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    RECT all{0, 0, size, size};
-    FillRect(memory, &all, GetSysColorBrush(COLOR_BTNFACE));
-    DrawIconEx(memory, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    paint(screen, memory);
     std::vector<COLORREF> pixels;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) pixels.push_back(GetPixel(memory, x, y));
@@ -495,13 +493,23 @@ std::vector<COLORREF> icon_pixels(HICON icon, int size) {
     return pixels;
 }
 
+// An icon drawn on the dialog background.
+std::vector<COLORREF> icon_pixels(HICON icon, int size) {
+    return painted_pixels(size, [&](HDC, HDC bitmap) {
+        RECT all{0, 0, size, size};
+        FillRect(bitmap, &all, GetSysColorBrush(COLOR_BTNFACE));
+        DrawIconEx(bitmap, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    });
+}
+
+// What the control shows, read from the screen: it belongs to another process, whose window surface
+// a DC of ours cannot read.
 std::vector<COLORREF> control_pixels(HWND control, int size) {
-    HDC dc = GetDC(control);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) pixels.push_back(GetPixel(dc, x, y));
-    ReleaseDC(control, dc);
-    return pixels;
+    RECT place{};
+    GetWindowRect(control, &place);
+    return painted_pixels(size, [&](HDC screen, HDC bitmap) {
+        BitBlt(bitmap, 0, 0, size, size, screen, place.left, place.top, SRCCOPY);
+    });
 }
 
 // Which system icon the control shows: the name of the one whose pixels it has, or "none".
@@ -542,7 +550,8 @@ void run_argbox(const Case& c, Check& check) {
             return !boxes.empty() || has_exited(child.hProcess);
         },
         child_start_timeout_ms);
-    Sleep(300);   // let the box finish painting
+    // Once the box waits for input it has been painted, which a box with a long text takes a while to do.
+    WaitForInputIdle(child.hProcess, child_start_timeout_ms);
     boxes = boxes_of(child.dwProcessId);
     check.expect(boxes.size() == 1, std::to_string(boxes.size()) + " boxes shown, expected 1");
     if (boxes.size() == 1) {
