@@ -1,0 +1,250 @@
+// The console input stand-in on a real pseudo-terminal. Each case runs the platform calls in a child
+// process whose controlling terminal is the pseudo-terminal (or that has none), and the child sends
+// what it saw back through a pipe.
+#include "platform/console_input.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using platform::Handle;
+using platform::INVALID_HANDLE_VALUE;
+
+struct PseudoTerminal {
+    int master = -1;
+    int slave = -1;
+
+    PseudoTerminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave < 0) std::abort();
+    }
+    ~PseudoTerminal() {
+        if (master >= 0) close(master);
+        close(slave);
+    }
+    termios attributes() const {
+        termios now{};
+        tcgetattr(slave, &now);
+        return now;
+    }
+};
+
+// A child in a session of its own; with a terminal, that terminal is its controlling terminal.
+// body gets the write end of the report pipe; the parent reads the other end.
+struct Child {
+    pid_t pid = -1;
+    int report = -1;
+
+    template <class Body>
+    Child(const PseudoTerminal* terminal, Body body) {
+        int ends[2];
+        if (pipe(ends) != 0) std::abort();
+        pid = fork();
+        if (pid == 0) {
+            close(ends[0]);
+            alarm(10);  // a child stuck in a read ends, and the parent sees a short report
+            setsid();
+            if (terminal != nullptr) {
+                close(terminal->master);  // so that the parent's close is the hang-up
+                ioctl(terminal->slave, TIOCSCTTY, 0);
+            }
+            body(ends[1]);
+            _exit(0);
+        }
+        close(ends[1]);
+        report = ends[0];
+    }
+    ~Child() {
+        close(report);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+
+    template <class T>
+    T receive() {
+        T value{};
+        std::size_t got = 0;
+        while (got < sizeof value) {
+            const ssize_t count = read(report, reinterpret_cast<char*>(&value) + got, sizeof value - got);
+            if (count <= 0) {
+                ADD_FAILURE() << "the child sent too little";
+                return T{};
+            }
+            got += static_cast<std::size_t>(count);
+        }
+        return value;
+    }
+};
+
+template <class T>
+void send(int report, const T& value) {
+    if (write(report, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) _exit(2);
+}
+
+Handle open_console() {
+    return platform::CreateFileA("CONIN$", platform::GENERIC_READ | platform::GENERIC_WRITE,
+                                 platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE, platform::OPEN_EXISTING, 0);
+}
+
+void expect_same_attributes(const termios& actual, const termios& expected) {
+    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+    EXPECT_EQ(std::memcmp(actual.c_cc, expected.c_cc, sizeof actual.c_cc), 0);
+}
+
+TEST(ConsoleInput, OpensOnlyTheControllingTerminalByItsName) {
+    {
+        Child detached(nullptr, [](int report) { send(report, open_console()); });
+        EXPECT_EQ(detached.receive<Handle>(), INVALID_HANDLE_VALUE);
+    }
+    PseudoTerminal terminal;
+    Child child(&terminal, [](int report) {
+        send(report, platform::CreateFileA("CONOUT$", platform::GENERIC_READ, 3, platform::OPEN_EXISTING, 0));
+        const Handle console = open_console();
+        send(report, console);
+        send(report, console != INVALID_HANDLE_VALUE && isatty(static_cast<int>(console - 1)));
+        send(report, platform::CloseHandle(console));
+    });
+    EXPECT_EQ(child.receive<Handle>(), INVALID_HANDLE_VALUE);
+    EXPECT_NE(child.receive<Handle>(), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(child.receive<bool>());
+    EXPECT_TRUE(child.receive<bool>());
+}
+
+struct ModeReport {
+    std::uint32_t mode;
+    termios raw;
+    termios restored;
+};
+
+// The wait's own sequence: read the mode, set 0, set the mode read back.
+ModeReport switch_to_raw_and_back() {
+    ModeReport report{};
+    const Handle console = open_console();
+    platform::GetConsoleMode(console, &report.mode);
+    platform::SetConsoleMode(console, 0);
+    tcgetattr(static_cast<int>(console - 1), &report.raw);
+    platform::SetConsoleMode(console, report.mode);
+    tcgetattr(static_cast<int>(console - 1), &report.restored);
+    platform::CloseHandle(console);
+    return report;
+}
+
+TEST(ConsoleInput, RawInputLeavesOutputAloneAndTheOldAttributesComeBackExactly) {
+    PseudoTerminal terminal;
+    termios unusual = terminal.attributes();
+    unusual.c_iflag |= ICRNL | INLCR | IXON | IXOFF;
+    unusual.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    unusual.c_lflag |= ICANON | ECHO | ISIG | IEXTEN | ECHOCTL;
+    unusual.c_cc[VERASE] = 0x08;
+    unusual.c_cc[VMIN] = 4;
+    unusual.c_cc[VTIME] = 7;
+    ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &unusual), 0);
+    const termios before = terminal.attributes();
+
+    Child child(&terminal, [](int report) { send(report, switch_to_raw_and_back()); });
+    const ModeReport report = child.receive<ModeReport>();
+
+    EXPECT_EQ(report.mode, platform::ENABLE_LINE_INPUT | platform::ENABLE_ECHO_INPUT | platform::ENABLE_PROCESSED_INPUT);
+    EXPECT_EQ(report.raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(report.raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR), 0u);
+    EXPECT_EQ(report.raw.c_cc[VMIN], 1);
+    EXPECT_EQ(report.raw.c_cc[VTIME], 0);
+    EXPECT_EQ(report.raw.c_oflag, before.c_oflag);
+    EXPECT_EQ(report.raw.c_cflag, before.c_cflag);
+    expect_same_attributes(report.restored, before);
+    expect_same_attributes(terminal.attributes(), before);
+}
+
+// A terminal whose attributes already read as mode 0 (no line input, echo or signals) but that is
+// not raw: the wait sets 0 and then the 0 it read, and must still get the old attributes back.
+TEST(ConsoleInput, ATerminalThatReadsAsModeZeroIsRestoredToo) {
+    PseudoTerminal terminal;
+    termios half_raw = terminal.attributes();
+    half_raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    half_raw.c_iflag |= ICRNL | IXON;
+    half_raw.c_cc[VMIN] = 0;
+    half_raw.c_cc[VTIME] = 3;
+    ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &half_raw), 0);
+    const termios before = terminal.attributes();
+
+    Child child(&terminal, [](int report) { send(report, switch_to_raw_and_back()); });
+    const ModeReport report = child.receive<ModeReport>();
+
+    EXPECT_EQ(report.mode, 0u);
+    EXPECT_EQ(report.raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(report.raw.c_cc[VMIN], 1);
+    expect_same_attributes(report.restored, before);
+}
+
+struct ReadReport {
+    bool succeeded;
+    std::uint32_t count;
+    platform::InputRecord record;
+};
+
+ReadReport read_one(Handle console) {
+    ReadReport report{};
+    report.succeeded = platform::ReadConsoleInputA(console, &report.record, 1, &report.count);
+    return report;
+}
+
+// Keys sent in one burst come one record per call, a lone ESC at the end of the burst becomes Esc
+// once nothing follows it, and the hang-up of the terminal is a failed read.
+TEST(ConsoleInput, ReadsOneRecordPerCallUntilTheTerminalGoesAway) {
+    PseudoTerminal terminal;
+    Child child(&terminal, [](int report) {
+        signal(SIGHUP, SIG_IGN);  // outlive the hang-up to see the read that follows it
+        const Handle console = open_console();
+        platform::SetConsoleMode(console, 0);
+        send(report, true);  // raw input is on: the keys may come
+        for (int i = 0; i < 4; ++i) send(report, read_one(console));
+        send(report, read_one(console));
+    });
+    ASSERT_TRUE(child.receive<bool>());
+    const std::string keys = "a\x03\x1b[1;5A\x1b";
+    ASSERT_EQ(write(terminal.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+
+    struct Expected {
+        unsigned char character;
+        std::uint16_t scan_code;
+        std::uint32_t flags;
+    };
+    const Expected expected[] = {
+        {'a', 0x1e, 0},
+        {3, 0x2e, platform::LEFT_CTRL_PRESSED},
+        {0, 0x48, platform::LEFT_CTRL_PRESSED | platform::ENHANCED_KEY},
+        {27, 0x01, 0},
+    };
+    for (const Expected& key : expected) {
+        const ReadReport report = child.receive<ReadReport>();
+        EXPECT_TRUE(report.succeeded);
+        EXPECT_EQ(report.count, 1u);
+        EXPECT_EQ(report.record.EventType, platform::KEY_EVENT);
+        EXPECT_EQ(static_cast<unsigned char>(report.record.KeyEvent.AsciiChar), key.character);
+        EXPECT_EQ(report.record.KeyEvent.wVirtualScanCode, key.scan_code);
+        EXPECT_EQ(report.record.KeyEvent.dwControlKeyState, key.flags);
+    }
+    close(terminal.master);
+    terminal.master = -1;
+    const ReadReport after_hang_up = child.receive<ReadReport>();
+    EXPECT_FALSE(after_hang_up.succeeded);
+    EXPECT_EQ(after_hang_up.count, 0u);
+}
+
+}  // namespace
