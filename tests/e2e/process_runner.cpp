@@ -191,6 +191,7 @@ Outcome run_detached(const Run& run, Milliseconds timeout) {
 Terminal::Terminal(const Run& run) : output_(run.output) {
     const Image image(run);
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) fail("openpty");
+    attributes_at_start_ = attributes();
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

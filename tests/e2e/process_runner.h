@@ -58,8 +58,9 @@ public:
     bool wait_for_text(std::string_view text, Milliseconds timeout = Milliseconds{5000});
     // True once the terminal has left canonical input (the program is in its raw key wait).
     bool wait_for_raw_input(Milliseconds timeout = Milliseconds{5000});
-    // The terminal's current attributes.
+    // The terminal's current attributes, and those it had before the program started.
     termios attributes() const;
+    const termios& attributes_at_start() const { return attributes_at_start_; }
     // Types bytes on the terminal's keyboard.
     void send(std::string_view keys);
     // Waits for the program to end (killing it after timeout) and collects what it left.
@@ -76,6 +77,7 @@ private:
     pid_t child_ = -1;
     bool reaped_ = false;
     int wait_status_ = 0;
+    termios attributes_at_start_{};
     std::string screen_;
     std::string output_bytes_;
     std::string error_bytes_;
