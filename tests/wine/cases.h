@@ -4,8 +4,8 @@
 // One case per line, fields separated by spaces; '#' starts a comment line:
 //   NAME PROGRAM OUTPUT KEY STATUS LINE [EXPECT]
 // PROGRAM  argcon, argbox, or argcon_spaced (a copy of argcon.exe in a folder whose name holds spaces)
-// OUTPUT   argcon's standard output: console, file, pipe, none (no handle), detached (no console at
-//          all, standard output a file); "-" for argbox
+// OUTPUT   argcon's standard output: console, file, pipe, none (null handle), invalid
+//          (INVALID_HANDLE_VALUE), detached (no console at all, standard output a file); "-" for argbox
 // KEY      the key-down record written once the child waits, as hex CHARACTER.SCAN.FLAGS; "-" for none
 // STATUS   the exit status, decimal
 // LINE     the exact command line as bytes (below), or "empty" for the empty command line

@@ -42,6 +42,14 @@ for program in argcon argbox; do
   if [ "$imports" != "$wanted" ]; then echo "FAIL $program.exe should import $wanted"; failed=1; fi
 done
 
+# Without a C runtime nothing would run a static constructor or a thread-local initialiser.
+for object in $(find "$win32_dir/CMakeFiles/argcon.dir" "$win32_dir/CMakeFiles/argbox.dir" \
+                  "$win32_dir/CMakeFiles/platform_win32.dir" -name '*.obj'); do
+  if i686-w64-mingw32-objdump -h "$object" | grep -qE '\.ctors|\.init_array|\.tls'; then
+    echo "FAIL $object needs start-up code that no runtime runs"; failed=1
+  fi
+done
+
 rm -rf "$run_dir"
 mkdir -p "$run_dir/expected" "$run_dir/work"
 
@@ -70,6 +78,9 @@ cleanup() {
 }
 trap cleanup EXIT
 for _ in $(seq 100); do [ -s "$run_dir/display" ] && break; sleep 0.1; done
+if [ ! -s "$run_dir/display" ]; then
+  echo "FAIL Xvfb did not start:"; cat "$run_dir/xvfb.log"; exit 1
+fi
 export DISPLAY=:$(head -n1 "$run_dir/display")
 
 driver=$win32_dir/tests/wine/driver/wine_driver.exe

@@ -308,6 +308,8 @@ struct Output {
             });
         } else if (kind == "console") {
             child_end = console_output;
+        } else if (kind == "invalid") {
+            child_end = INVALID_HANDLE_VALUE;
         }
     }
 
@@ -348,7 +350,7 @@ std::string expected_argcon_output(const Case& c, Check& check) {
 
 void run_argcon(const Case& c, Check& check) {
     const std::string expected = expected_argcon_output(c, check);
-    const bool on_console = c.output == "console" || c.output == "none";
+    const bool on_console = c.output == "console" || c.output == "none" || c.output == "invalid";
     if (on_console) clear_screen();
     FlushConsoleInputBuffer(console_input);
 
@@ -386,7 +388,7 @@ void run_argcon(const Case& c, Check& check) {
                          "screen before the key: " + difference(as_screen_text(expected), screen));
             const COORD at = cursor();
             check.expect(at.X == static_cast<SHORT>(prompt.size()), "the cursor is not right after the prompt");
-        } else if (c.output == "none") {
+        } else if (c.output == "none" || c.output == "invalid") {
             check.expect(screen_text().empty() && cursor().X == 0, "text reached the screen without a handle");
         } else {
             // Held output: only whole 4096-byte buffers have gone before the key.
