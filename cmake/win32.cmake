@@ -4,11 +4,15 @@
 # Nothing but what each program names: no default Windows libraries on the link line.
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
+# Loop-pattern recognition stays off so that the memory routines of platform/win32/ do not turn into
+# calls of themselves; zero-filled values stay in .bss (no -fdata-sections) and no compiler tag is kept.
 set(freestanding_compile_options
   -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics -fno-tree-loop-distribute-patterns
   -fno-ident -ffunction-sections)
-set(freestanding_link_options -nostdlib -s -Wl,--gc-sections -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
+# A fixed image base, so no relocation section: each .exe stays within 8 KiB.
+set(freestanding_link_options
+  -nostdlib -s -Wl,--gc-sections -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
 
 file(GLOB win32_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
 list(FILTER win32_sources EXCLUDE REGEX "_start\\.cpp$")
