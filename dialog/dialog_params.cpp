@@ -15,39 +15,39 @@ bool is_separator(char byte) {
 }
 
 struct ParamWalk {
-    std::size_t end;     // where the walk stopped: a separator or the NUL
+    const char* end;     // where the walk stopped: a separator or the NUL
     std::size_t length;  // bytes that belong to the parameter
 };
 
 // Walks the parameter that starts at start, stepping by characters so that the second byte of a
-// two-byte character is never looked at. Every byte that belongs is counted and, unless destination
-// is null, copied there in order.
-ParamWalk walk_param(RawCommandLine line, std::size_t start, char* destination) {
-    std::size_t p = start;
+// two-byte character is never looked at. Every byte that belongs is counted and, when copying, copied
+// to destination in order.
+template <bool copying>
+ParamWalk walk_param(const char* start, char* destination) {
+    const char* p = start;
     std::size_t length = 0;
     const auto take_character = [&] {
-        const auto next = static_cast<std::size_t>(platform::CharNextA(line + p) - line);
-        for (; p < next; ++p, ++length)
-            if (destination != nullptr) destination[length] = line[p];
+        for (const char* next = platform::CharNextA(p); p < next; ++p, ++length)
+            if constexpr (copying) destination[length] = *p;
     };
-    while (line[p] != '\0' && !is_separator(line[p])) {
-        if (line[p] != '"') {
+    while (*p != '\0' && !is_separator(*p)) {
+        if (*p != '"') {
             take_character();
             continue;
         }
         // A quoted stretch: everything up to the next quote or the NUL belongs; the quotes do not.
         ++p;
-        while (line[p] != '"' && line[p] != '\0') take_character();
-        if (line[p] == '"') ++p;
+        while (*p != '"' && *p != '\0') take_character();
+        if (*p == '"') ++p;
     }
     return {p, length};
 }
 
 // The position where the next parameter starts: separators and pairs of quotes, in any mix, skipped.
-std::size_t skip_to_param(RawCommandLine line, std::size_t p) {
+const char* skip_to_param(const char* p) {
     for (;;) {
-        while (is_separator(line[p])) ++p;
-        if (line[p] != '"' || line[p + 1] != '"') return p;
+        while (is_separator(*p)) ++p;
+        if (p[0] != '"' || p[1] != '"') return p;
         p += 2;
     }
 }
@@ -55,11 +55,11 @@ std::size_t skip_to_param(RawCommandLine line, std::size_t p) {
 }  // namespace
 
 std::size_t next_param(RawCommandLine line, std::size_t position, Text& parameter) {
-    const std::size_t start = skip_to_param(line, position);
-    const ParamWalk measured = walk_param(line, start, nullptr);
+    const char* start = skip_to_param(line + position);
+    const ParamWalk measured = walk_param<false>(start, nullptr);
     size_text(parameter, measured.length);
-    walk_param(line, start, parameter.bytes);
-    return measured.end;
+    walk_param<true>(start, parameter.bytes);
+    return static_cast<std::size_t>(measured.end - line);
 }
 
 std::int32_t param_count() {

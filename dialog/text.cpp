@@ -5,10 +5,7 @@
 #include "dialog/argbox.h"
 #include "platform/process.h"
 
-namespace {
-
-// The block of text resized to capacity bytes, or a new one when it has none.
-void resize_block(Text& text, std::size_t capacity) {
+void resize_text_block(Text& text, std::size_t capacity) {
     const platform::Handle heap = platform::GetProcessHeap();
     void* block = text.bytes == nullptr ? platform::HeapAlloc(heap, capacity)
                                         : platform::HeapReAlloc(heap, text.bytes, capacity);
@@ -17,22 +14,13 @@ void resize_block(Text& text, std::size_t capacity) {
     text.capacity = capacity;
 }
 
-}  // namespace
-
-void size_text(Text& text, std::size_t length) {
-    // A block that already has the exact size is kept as it is.
-    if (text.bytes == nullptr || text.capacity != length + 1) resize_block(text, length + 1);
-    text.length = length;
-    text.bytes[length] = '\0';
-}
-
 void append_text(Text& text, const char* bytes, std::size_t count) {
     const std::size_t needed = text.length + count + 1;
     if (text.bytes == nullptr || needed > text.capacity) {
         std::size_t capacity = text.capacity < 16 ? 16 : text.capacity;
         // Doubling, short of the point where it would overflow.
         while (capacity < needed) capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
-        resize_block(text, capacity);
+        resize_text_block(text, capacity);
     }
     for (std::size_t i = 0; i < count; ++i) text.bytes[text.length + i] = bytes[i];
     text.length += count;

@@ -11,9 +11,17 @@ struct Text {
     std::size_t capacity;
 };
 
+// Resizes the block of text to capacity bytes, or gives it one; ends the process through
+// stop_with_error(203) when there is no memory.
+void resize_text_block(Text& text, std::size_t capacity);
+
 // Gives text a block of exactly length + 1 bytes and sets its length (its bytes are the caller's to
-// write); ends the process through stop_with_error(203) when there is no memory.
-void size_text(Text& text, std::size_t length);
+// write). A block that already has that size is kept as it is.
+inline void size_text(Text& text, std::size_t length) {
+    if (text.bytes == nullptr || text.capacity != length + 1) resize_text_block(text, length + 1);
+    text.length = length;
+    text.bytes[length] = '\0';
+}
 
 // Appends count bytes to text, growing its block geometrically; ends the process through
 // stop_with_error(203) when there is no memory.
