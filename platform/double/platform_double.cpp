@@ -66,7 +66,7 @@ using namespace platform_double;
 const char* GetCommandLineA() {
     calls.emplace_back("GetCommandLineA");
     ++process.command_line_calls;
-    return process.command_line.c_str();
+    return process.command_line_bytes != nullptr ? process.command_line_bytes : process.command_line.c_str();
 }
 
 std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) {

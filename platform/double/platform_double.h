@@ -32,6 +32,9 @@ inline constexpr platform::Handle active_window = 0x400;
 
 struct ProcessState {
     std::string command_line = "prog";
+    // When set, GetCommandLineA hands out these bytes in place of command_line, so that a test can
+    // give a block that holds exactly the line and its NUL.
+    const char* command_line_bytes = nullptr;
     std::string module_file_name = "C:\\tools\\prog.exe";
     bool module_file_name_fails = false;
     // A name that does not fit fills the whole buffer and gets no NUL, as some Windows versions do.
