@@ -8,6 +8,10 @@
 #include "dialog/argbox.h"
 #include "platform/double/platform_double.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using platform_double::process;
@@ -23,6 +27,16 @@ std::uint32_t exit_status_of(void (*run)()) {
     ADD_FAILURE() << "the process did not end";
     return 0xFFFFFFFF;
 }
+
+// The double's ExitProcess unwinds the call instead of ending the process, so a text on the stack of
+// a call cut short by running out of memory is left behind; a real process ends there. Blocks made
+// while this lives are not counted as leaks.
+struct EndedProcessMayLeaveBlocks {
+#if defined(__SANITIZE_ADDRESS__)
+    EndedProcessMayLeaveBlocks() { __lsan_disable(); }
+    ~EndedProcessMayLeaveBlocks() { __lsan_enable(); }
+#endif
+};
 
 class Argbox : public testing::Test {
 protected:
@@ -134,7 +148,10 @@ TEST_F(Argbox, NoMemoryAtAnyPointShowsOnlyTheErrorBox) {
             release_text(parameter_text);
             process.command_line = line;
             process.failing_allocations = {failing};
-            EXPECT_EQ(exit_status_of(argbox_main), 203u);
+            {
+                const EndedProcessMayLeaveBlocks ended;
+                EXPECT_EQ(exit_status_of(argbox_main), 203u);
+            }
             ASSERT_EQ(window.boxes.size(), 1u);
             EXPECT_TRUE(std::regex_match(window.boxes[0].text, error_text)) << window.boxes[0].text;
             EXPECT_NE(window.boxes[0].text.substr(21), "00000000");
