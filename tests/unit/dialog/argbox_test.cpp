@@ -35,6 +35,8 @@ struct EndedProcessMayLeaveBlocks {
 #if defined(__SANITIZE_ADDRESS__)
     EndedProcessMayLeaveBlocks() { __lsan_disable(); }
     ~EndedProcessMayLeaveBlocks() { __lsan_enable(); }
+#else
+    ~EndedProcessMayLeaveBlocks() {}
 #endif
 };
 
