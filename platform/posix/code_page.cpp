@@ -41,12 +41,18 @@ const KnownCodePage* find_code_page(std::uint32_t id) {
     return nullptr;
 }
 
-bool lead_byte_of_acp(unsigned char byte) {
-    static const KnownCodePage* const acp = find_code_page(platform::GetACP());
-    if (acp == nullptr || acp->max_char_size < 2) return false;
+// One flag per byte value, set for the lead bytes of the ANSI code page; made at the first step.
+struct LeadByteFlags {
+    bool flags[256];
+};
+
+LeadByteFlags lead_bytes_of_acp() {
+    LeadByteFlags lead{};
+    const KnownCodePage* acp = find_code_page(platform::GetACP());
+    if (acp == nullptr || acp->max_char_size < 2) return lead;
     for (unsigned i = 0; i + 1 < platform::MAX_LEADBYTES && acp->lead_bytes[i] != 0; i += 2)
-        if (byte >= acp->lead_bytes[i] && byte <= acp->lead_bytes[i + 1]) return true;
-    return false;
+        for (unsigned byte = acp->lead_bytes[i]; byte <= acp->lead_bytes[i + 1]; ++byte) lead.flags[byte] = true;
+    return lead;
 }
 
 }  // namespace
@@ -74,7 +80,8 @@ int GetCPInfo(std::uint32_t code_page, CpInfo* info) {
 
 const char* CharNextA(const char* position) {
     if (*position == '\0') return position;
-    if (lead_byte_of_acp(static_cast<unsigned char>(*position)) && position[1] != '\0') return position + 2;
+    static const LeadByteFlags lead = lead_bytes_of_acp();
+    if (lead.flags[static_cast<unsigned char>(*position)] && position[1] != '\0') return position + 2;
     return position + 1;
 }
 
