@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/process_runner.h"
+#include "tests/terminal_attributes.h"
 
 namespace {
 
@@ -115,14 +116,6 @@ termios fresh_terminal_attributes() {
     close(master);
     close(slave);
     return attributes;
-}
-
-void expect_same_attributes(const termios& now, const termios& before) {
-    EXPECT_EQ(now.c_iflag, before.c_iflag);
-    EXPECT_EQ(now.c_oflag, before.c_oflag);
-    EXPECT_EQ(now.c_cflag, before.c_cflag);
-    EXPECT_EQ(now.c_lflag, before.c_lflag);
-    EXPECT_EQ(std::memcmp(now.c_cc, before.c_cc, sizeof now.c_cc), 0);
 }
 
 constexpr char clear_to_end[] = "\x1b[J";

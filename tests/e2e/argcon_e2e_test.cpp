@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/process_runner.h"
+#include "tests/terminal_attributes.h"
 
 using namespace std::string_literals;
 using e2e::Outcome;
@@ -146,14 +147,6 @@ TEST(Argcon, StandardOutputThatFailsChangesNothing) {
         EXPECT_EQ(outcome.exit_status, no_console_status);
         EXPECT_EQ(outcome.standard_error, "");
     }
-}
-
-void expect_same_attributes(const termios& actual, const termios& expected) {
-    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
-    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
-    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
-    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
-    EXPECT_EQ(std::memcmp(actual.c_cc, expected.c_cc, sizeof actual.c_cc), 0);
 }
 
 // What the screen shows of argcon's text: the terminal sends each line feed on as CR LF once more,

@@ -2,6 +2,7 @@
 // process whose controlling terminal is the pseudo-terminal (or that has none), and the child sends
 // what it saw back through a pipe.
 #include "platform/console_input.h"
+#include "tests/terminal_attributes.h"
 
 #include <gtest/gtest.h>
 
@@ -97,14 +98,6 @@ void send(int report, const T& value) {
 Handle open_console() {
     return platform::CreateFileA("CONIN$", platform::GENERIC_READ | platform::GENERIC_WRITE,
                                  platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE, platform::OPEN_EXISTING, 0);
-}
-
-void expect_same_attributes(const termios& actual, const termios& expected) {
-    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
-    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
-    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
-    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
-    EXPECT_EQ(std::memcmp(actual.c_cc, expected.c_cc, sizeof actual.c_cc), 0);
 }
 
 TEST(ConsoleInput, OpensOnlyTheControllingTerminalByItsName) {
