@@ -9,6 +9,10 @@
 #include "dialog/argbox.h"
 #include "platform/double/platform_double.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using platform_double::process;
@@ -59,11 +63,19 @@ Outcome run(const std::string& line, long failing_allocation) {
     if (failing_allocation >= 0) process.failing_allocations = {failing_allocation};
     Outcome result;
     try {
+#if defined(__SANITIZE_ADDRESS__)
+        // The double's ExitProcess unwinds instead of ending the process, so a text on the stack of
+        // a call cut short is left behind, where a real process would have ended; not a leak.
+        if (failing_allocation >= 0) __lsan_disable();
+#endif
         argbox_main();
         ADD_FAILURE() << "argbox_main returned";
     } catch (const platform_double::ProcessExit& exit) {
         result.status = exit.status;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    if (failing_allocation >= 0) __lsan_enable();
+#endif
     result.allocations = process.allocations;
     result.calls = platform_double::calls;
     return result;
