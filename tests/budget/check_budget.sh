@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Size and import budgets of the win32 programs: each .exe at most 8192 bytes, and exactly the imported
+# functions listed in PROGRAM.imports beside this script, so that a new import is a deliberate change.
+# Builds the win32 tree in BUILD_DIR. Skipped (77) when mingw-w64 is missing.
+# Usage: check_budget.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+
+source_dir=$1 build_dir=$2
+budget_dir=$(dirname "$0")
+size_limit=8192
+
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-objdump; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is missing; install mingw-w64 with: apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix"
+    exit 77
+  fi
+done
+
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DORVANEL_TESTS=OFF >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" >/dev/null
+
+# One line per imported function: DLL name, then function name, sorted.
+imports_of() {
+  i686-w64-mingw32-objdump -p "$1" | awk '
+    /^\tDLL Name: / { dll = $3; next }
+    dll != "" && NF == 0 { dll = ""; next }
+    dll != "" && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print dll, $NF }' | LC_ALL=C sort
+}
+
+failed=0
+for program in argcon argbox; do
+  exe=$build_dir/$program.exe
+  size=$(stat -c %s "$exe")
+  echo "$program.exe: $size bytes (at most $size_limit)"
+  if [ "$size" -gt "$size_limit" ]; then
+    echo "FAIL $program.exe is $size bytes, over the $size_limit-byte budget"
+    failed=1
+  fi
+  if ! difference=$(diff <(LC_ALL=C sort "$budget_dir/$program.imports") <(imports_of "$exe")); then
+    echo "FAIL $program.exe imports differ from $program.imports (< listed, > imported):"
+    echo "$difference"
+    failed=1
+  else
+    echo "$program.exe imports: $(cut -d' ' -f1 "$budget_dir/$program.imports" | sort -u | tr '\n' ' ')($(wc -l <"$budget_dir/$program.imports") functions, as listed)"
+  fi
+done
+exit $failed
