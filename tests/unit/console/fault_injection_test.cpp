@@ -211,6 +211,24 @@ TEST_F(FaultInjection, NoMemoryAfterStartupChangesNothingTheUserSees) {
     }
 }
 
+// The start-up failure texts go out whatever becomes of each write to standard error.
+TEST_F(FaultInjection, FailedWritesToStandardErrorChangeNothingOfAStartupFailure) {
+    const Scenario scenario = scenarios[0];
+    const Outcome clean = run(scenario, allocation_failing(0));
+    ASSERT_EQ(clean.error_writes.size(), 3u);
+    for (long broken = 0; broken < 3; ++broken) {
+        for (const bool short_write : {false, true}) {
+            SCOPED_TRACE("write " + std::to_string(broken) + (short_write ? " short" : " fails"));
+            Faults faults = allocation_failing(0);
+            (short_write ? faults.short_writes : faults.failing_writes) = {broken};
+            const Outcome outcome = run(scenario, faults);
+            EXPECT_EQ(outcome.status, 255u);
+            EXPECT_EQ(outcome.error_writes, clean.error_writes);
+            EXPECT_TRUE(outcome.output_writes.empty());
+        }
+    }
+}
+
 bool is_subsequence(const std::string& part, const std::string& whole) {
     std::size_t at = 0;
     for (const char byte : part) {
