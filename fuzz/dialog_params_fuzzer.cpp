@@ -12,6 +12,7 @@
 
 #include "dialog/dialog_params.h"
 #include "platform/double/platform_double.h"
+#include "tests/subsequence.h"
 
 namespace {
 
@@ -36,16 +37,6 @@ void set_lead_bytes(std::uint8_t choice) {
             for (int byte = 0x81; byte <= 0xFE; ++byte) lead[byte] = true;
             break;
     }
-}
-
-bool is_subsequence(const std::string& part, const std::string& whole) {
-    std::size_t at = 0;
-    for (const char byte : part) {
-        at = whole.find(byte, at);
-        if (at == std::string::npos) return false;
-        ++at;
-    }
-    return true;
 }
 
 std::string text_of(const Text& text) { return text.bytes == nullptr ? "" : std::string(text.bytes, text.length); }

@@ -12,6 +12,7 @@
 #include "console/argcon.h"
 #include "console/console_args.h"
 #include "platform/double/platform_double.h"
+#include "tests/subsequence.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ void check(bool holds, const char* what) {
 }
 
 bool is_separator(char byte) { return byte == ' ' || byte == '\t'; }
-
-// True when every byte of part is found in whole, in order.
-bool is_subsequence(const std::string& part, const std::string& whole) {
-    std::size_t at = 0;
-    for (const char byte : part) {
-        at = whole.find(byte, at);
-        if (at == std::string::npos) return false;
-        ++at;
-    }
-    return true;
-}
 
 std::vector<std::string> split(const std::string& text) {
     char* block = static_cast<char*>(std::malloc(text.size() + 1));

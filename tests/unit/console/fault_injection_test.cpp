@@ -12,6 +12,7 @@
 #include "console/key_wait.h"
 #include "console/output_channel.h"
 #include "platform/double/platform_double.h"
+#include "tests/subsequence.h"
 
 namespace {
 
@@ -227,16 +228,6 @@ TEST_F(FaultInjection, FailedWritesToStandardErrorChangeNothingOfAStartupFailure
             EXPECT_TRUE(outcome.output_writes.empty());
         }
     }
-}
-
-bool is_subsequence(const std::string& part, const std::string& whole) {
-    std::size_t at = 0;
-    for (const char byte : part) {
-        at = whole.find(byte, at);
-        if (at == std::string::npos) return false;
-        ++at;
-    }
-    return true;
 }
 
 // A failed or short write loses what it did not deliver, and nothing else changes: the key wait, the
