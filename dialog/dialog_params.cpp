@@ -76,7 +76,9 @@ std::int32_t param_count() {
     return count;
 }
 
-void param_at(std::int32_t index, Text& result) {
+// Joining n parameters calls this n times, each rescanning the line from its start: everything its
+// loop calls is inlined into it, so that a scan costs no calls per parameter.
+__attribute__((flatten)) void param_at(std::int32_t index, Text& result) {
     if (index == 0) {
         char name[module_file_name_capacity];
         std::uint32_t count = platform::GetModuleFileNameA(name, module_file_name_capacity);
