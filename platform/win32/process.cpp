@@ -18,17 +18,7 @@ std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) {
     return length;
 }
 
-Handle HeapCreate() { return win32::from_win32(win32::HeapCreate(0, 0, 0)); }
-
-Handle GetProcessHeap() { return win32::from_win32(win32::GetProcessHeap()); }
-
 void* HeapAlloc(Handle heap, std::size_t size) { return win32::HeapAlloc(win32::to_win32(heap), 0, size); }
-
-void* HeapReAlloc(Handle heap, void* block, std::size_t size) {
-    return win32::HeapReAlloc(win32::to_win32(heap), 0, block, size);
-}
-
-void HeapFree(Handle heap, void* block) { win32::HeapFree(win32::to_win32(heap), 0, block); }
 
 void ExitProcess(std::uint32_t status) { win32::ExitProcess(status); }
 
