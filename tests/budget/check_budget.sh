@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Size and import budgets of the win32 programs: each .exe at most 8192 bytes, and exactly the imported
-# functions listed in PROGRAM.imports beside this script, so that a new import is a deliberate change.
+# functions listed in PROGRAM.imports beside this script, so that a new import is a deliberate change;
+# and no object that needs start-up code.
 # Builds the win32 tree in BUILD_DIR. Skipped (77) when mingw-w64 is missing.
 # Usage: check_budget.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -43,6 +44,14 @@ for program in argcon argbox; do
     failed=1
   else
     echo "$program.exe imports: $(cut -d' ' -f1 "$budget_dir/$program.imports" | sort -u | tr '\n' ' ')($(wc -l <"$budget_dir/$program.imports") functions, as listed)"
+  fi
+done
+
+# Without a C runtime nothing would run a static constructor or a thread-local initialiser.
+for object in $(find "$build_dir/CMakeFiles/argcon.dir" "$build_dir/CMakeFiles/argbox.dir" \
+                  "$build_dir/CMakeFiles/platform_win32.dir" -name '*.obj'); do
+  if i686-w64-mingw32-objdump -h "$object" | grep -qE '\.ctors|\.init_array|\.tls'; then
+    echo "FAIL $object needs start-up code that no runtime runs"; failed=1
   fi
 done
 exit $failed

@@ -28,28 +28,6 @@ cmake -S "$source_dir" -B "$win32_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake
 cmake --build "$win32_dir" -j"$(nproc)"
 
 failed=0
-echo "== sizes and imports"
-for program in argcon argbox; do
-  exe=$win32_dir/$program.exe
-  size=$(stat -c %s "$exe")
-  imports=$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort | tr '\n' ' ')
-  echo "$program.exe: $size bytes; imports: $imports"
-  if [ "$size" -gt 8192 ]; then echo "FAIL $program.exe is larger than 8 KiB"; failed=1; fi
-  case $program in
-    argcon) wanted="KERNEL32.dll " ;;
-    argbox) wanted="KERNEL32.dll USER32.dll " ;;
-  esac
-  if [ "$imports" != "$wanted" ]; then echo "FAIL $program.exe should import $wanted"; failed=1; fi
-done
-
-# Without a C runtime nothing would run a static constructor or a thread-local initialiser.
-for object in $(find "$win32_dir/CMakeFiles/argcon.dir" "$win32_dir/CMakeFiles/argbox.dir" \
-                  "$win32_dir/CMakeFiles/platform_win32.dir" -name '*.obj'); do
-  if i686-w64-mingw32-objdump -h "$object" | grep -qE '\.ctors|\.init_array|\.tls'; then
-    echo "FAIL $object needs start-up code that no runtime runs"; failed=1
-  fi
-done
-
 rm -rf "$run_dir"
 mkdir -p "$run_dir/expected" "$run_dir/work"
 
