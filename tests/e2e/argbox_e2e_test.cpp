@@ -93,7 +93,9 @@ TEST(ArgboxDetached, LongestWindowsLineOfOneByteParameters) {
         text += byte;
         text += ' ';
     }
-    const e2e::Outcome outcome = e2e::run_detached(run);
+    // Joining rescans the line once per parameter: seconds in a plain build, far more under the
+    // sanitizers on a loaded machine. The limit only guards against a hang.
+    const e2e::Outcome outcome = e2e::run_detached(run, e2e::Milliseconds{600000});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_EQ(outcome.standard_output, shown(text));
