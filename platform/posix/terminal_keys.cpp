@@ -86,16 +86,24 @@ constexpr FinalByteKey keys_by_final_byte[] = {
 struct NumberedKey {
     int number;
     std::uint16_t scan_code;
-    bool enhanced;
+    std::uint32_t flags;  // ENHANCED_KEY, and Shift for the numbers that stand for Shift with a key
 };
 
+constexpr std::uint32_t enhanced_key = platform::ENHANCED_KEY;
+constexpr std::uint32_t shifted = platform::SHIFT_PRESSED;
+
+// 1 and 7 are Home (VT220 Find, rxvt Home), 4 and 8 End (VT220 Select, rxvt End), 2 Insert, 3 Delete,
+// 5 Page Up, 6 Page Down, 11 to 24 F1 to F12 (11 to 15 as rxvt and old xterms send F1 to F5). 25 to
+// 34 are F13 to F20 of VT220 keyboards, which rxvt and the Linux console send for Shift with F3 to F10.
 constexpr NumberedKey keys_by_number[] = {
-    {1, 0x47, true},    {2, 0x52, true},    {3, 0x53, true},    {4, 0x4f, true},    {5, 0x49, true},
-    {6, 0x51, true},    {7, 0x47, true},    {8, 0x4f, true},    {11, 0x3b, false},  {12, 0x3c, false},
-    {13, 0x3d, false},  {14, 0x3e, false},  {15, 0x3f, false},  {17, 0x40, false},  {18, 0x41, false},
-    {19, 0x42, false},  {20, 0x43, false},  {21, 0x44, false},  {23, 0x57, false},  {24, 0x58, false},
+    {1, 0x47, enhanced_key}, {2, 0x52, enhanced_key}, {3, 0x53, enhanced_key}, {4, 0x4f, enhanced_key},
+    {5, 0x49, enhanced_key}, {6, 0x51, enhanced_key}, {7, 0x47, enhanced_key}, {8, 0x4f, enhanced_key},
+    {11, 0x3b, 0},           {12, 0x3c, 0},           {13, 0x3d, 0},           {14, 0x3e, 0},
+    {15, 0x3f, 0},           {17, 0x40, 0},           {18, 0x41, 0},           {19, 0x42, 0},
+    {20, 0x43, 0},           {21, 0x44, 0},           {23, 0x57, 0},           {24, 0x58, 0},
+    {25, 0x3d, shifted},     {26, 0x3e, shifted},     {28, 0x3f, shifted},     {29, 0x40, shifted},
+    {31, 0x41, shifted},     {32, 0x42, shifted},     {33, 0x43, shifted},     {34, 0x44, shifted},
 };
-// 1 and 7 are Home, 4 and 8 End, 2 Insert, 3 Delete, 5 Page Up, 6 Page Down, 11 to 24 F1 to F12.
 
 TerminalInput key_down(unsigned char character, std::uint16_t scan_code, std::uint32_t flags, std::size_t used) {
     TerminalInput input{};
@@ -134,8 +142,8 @@ std::uint32_t modifier_flags(int parameter) {
     return flags;
 }
 
-TerminalInput named_key(std::uint16_t scan_code, bool enhanced, int modifier, std::size_t used) {
-    return key_down(0, scan_code, modifier_flags(modifier) | (enhanced ? platform::ENHANCED_KEY : 0), used);
+TerminalInput named_key(std::uint16_t scan_code, bool enhanced, int modifier, std::size_t used, std::uint32_t held) {
+    return key_down(0, scan_code, modifier_flags(modifier) | held | (enhanced ? platform::ENHANCED_KEY : 0), used);
 }
 
 // The parameters of a sequence: up to two decimal numbers split by ';', each 0 when left out.
@@ -162,37 +170,57 @@ Parameters read_parameters(const unsigned char* bytes, std::size_t begin, std::s
     return parameters;
 }
 
+// The numbered keys of the CSI forms; rxvt-style terminals send the Shift, Ctrl and Ctrl+Shift forms
+// with another final byte instead of a parameter.
+std::uint32_t numbered_key_flags(unsigned char final_byte, int modifier) {
+    std::uint32_t flags = modifier_flags(modifier);
+    if (final_byte == '$' || final_byte == '@') flags |= platform::SHIFT_PRESSED;
+    if (final_byte == '^' || final_byte == '@') flags |= platform::LEFT_CTRL_PRESSED;
+    return flags;
+}
+
 TerminalInput complete_sequence(const unsigned char* bytes, std::size_t final_at) {
     const unsigned char final_byte = bytes[final_at];
     const std::size_t used = final_at + 1;
     const Parameters parameters = read_parameters(bytes, 2, final_at);
     if (!parameters.plain) return other_input(used);
-    if (final_byte == '~') {
-        if (bytes[1] != '[') return other_input(used);
+    const bool csi = bytes[1] == '[';
+    if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
+        if (!csi || parameters.count == 0) return other_input(used);
         for (const NumberedKey& key : keys_by_number)
-            if (key.number == parameters.values[0]) return named_key(key.scan_code, key.enhanced, parameters.values[1], used);
+            if (key.number == parameters.values[0])
+                return key_down(0, key.scan_code,
+                                numbered_key_flags(final_byte, parameters.values[1]) | key.flags, used);
         return other_input(used);
     }
     // After a letter the modifier is the last parameter: "CSI 1;5A", or "SS3 5A" as some terminals send.
     const int modifier = parameters.count == 0 ? 0 : parameters.values[parameters.count - 1];
-    if (final_byte == 'Z' && bytes[1] == '[')
+    if (final_byte == 'Z' && csi)
         return key_down(0x09, 0x0f, modifier_flags(modifier) | platform::SHIFT_PRESSED, used);  // Shift+Tab
+    // rxvt's arrows with Shift (CSI a to d) and with Ctrl (SS3 a to d).
+    if (final_byte >= 'a' && final_byte <= 'd' && parameters.count == 0) {
+        const std::uint32_t held = csi ? platform::SHIFT_PRESSED : platform::LEFT_CTRL_PRESSED;
+        return named_key(keys_by_final_byte[final_byte - 'a'].scan_code, true, 0, used, held);
+    }
     for (const FinalByteKey& key : keys_by_final_byte)
-        if (key.final_byte == final_byte) return named_key(key.scan_code, key.enhanced, modifier, used);
+        if (key.final_byte == final_byte) return named_key(key.scan_code, key.enhanced, modifier, used, 0);
     return other_input(used);
 }
 
 // bytes begin with ESC and an introducer, '[' (CSI) or 'O' (SS3): parameter bytes 0x30-0x3F and
-// intermediate bytes 0x20-0x2F up to a final byte 0x40-0x7E.
+// intermediate bytes 0x20-0x2F up to a final byte 0x40-0x7E. rxvt ends its Shift forms with '$',
+// which counts as the final byte straight after the parameters.
 TerminalInput control_sequence(const unsigned char* bytes, std::size_t length, bool more_may_follow) {
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
     if (bytes[1] == '[' && length > 2 && bytes[2] == '[') {
         if (length < 4) return more_may_follow ? need_more : other_input(length);
-        if (bytes[3] >= 'A' && bytes[3] <= 'E') return named_key(static_cast<std::uint16_t>(0x3b + bytes[3] - 'A'), false, 0, 4);
+        if (bytes[3] >= 'A' && bytes[3] <= 'E')
+            return named_key(static_cast<std::uint16_t>(0x3b + bytes[3] - 'A'), false, 0, 4, 0);
         return other_input(4);
     }
     std::size_t at = 2;
     while (at < length && bytes[at] >= 0x30 && bytes[at] <= 0x3f) ++at;
+    if (at < length && at > 2 && bytes[1] == '[' && bytes[at] == '$') return complete_sequence(bytes, at);
     while (at < length && bytes[at] >= 0x20 && bytes[at] <= 0x2f) ++at;
     if (at == length) {
         if (more_may_follow) return need_more;
@@ -203,14 +231,40 @@ TerminalInput control_sequence(const unsigned char* bytes, std::size_t length, b
     return at == 2 ? plain_key(bytes[1], platform::LEFT_ALT_PRESSED, 2) : other_input(at);
 }
 
+bool is_introducer(unsigned char byte) { return byte == '[' || byte == 'O'; }
+
+// ESC before a whole sequence is that sequence's key with Alt (ESC ESC [ A is Alt+Up); ESC before
+// anything else is Alt+Esc, and what follows it is read on its own.
+TerminalInput escaped_escape(const unsigned char* bytes, std::size_t length, bool more_may_follow) {
+    if (length == 2) return more_may_follow ? need_more : plain_key(escape, platform::LEFT_ALT_PRESSED, 2);
+    if (is_introducer(bytes[2])) {
+        TerminalInput inner = control_sequence(bytes + 1, length - 1, more_may_follow);
+        if (inner.used == 0) return need_more;
+        if (inner.used > 2) {  // a whole sequence: a cut-short one uses only ESC and the introducer
+            ++inner.used;
+            if (inner.record.EventType == platform::KEY_EVENT)
+                inner.record.KeyEvent.dwControlKeyState |= platform::LEFT_ALT_PRESSED;
+            return inner;
+        }
+    }
+    return plain_key(escape, platform::LEFT_ALT_PRESSED, 2);
+}
+
 }  // namespace
 
 TerminalInput decode_terminal_input(const unsigned char* bytes, std::size_t length, bool more_may_follow) {
     if (length == 0) return need_more;
     if (bytes[0] != escape) return plain_key(bytes[0], 0, 1);
     if (length == 1) return more_may_follow ? need_more : plain_key(escape, 0, 1);
-    if (bytes[1] == '[' || bytes[1] == 'O') return control_sequence(bytes, length, more_may_follow);
+    if (is_introducer(bytes[1])) return control_sequence(bytes, length, more_may_follow);
+    if (bytes[1] == escape) return escaped_escape(bytes, length, more_may_follow);
     return plain_key(bytes[1], platform::LEFT_ALT_PRESSED, 2);
+}
+
+bool sequence_begun(const unsigned char* bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (bytes[i] != escape) return true;
+    return false;
 }
 
 }  // namespace platform_posix

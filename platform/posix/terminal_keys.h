@@ -13,11 +13,17 @@ struct TerminalInput {
 };
 
 // Decodes the first record of bytes[0, length). A plain byte is a key-down record with that character
-// and its scan code on the US PC layout; the xterm/VT sequences of the arrow, navigation and function
-// keys, with their modifier forms, are keys without a character; ESC before a byte is that byte with
-// Alt; a sequence not known here is a MENU_EVENT record that uses the whole sequence.
+// and its scan code on the US PC layout; the sequences that xterm, rxvt, the Linux console and VT220
+// terminals send for the arrow, navigation and function keys, with their modifier forms, are keys
+// without a character; ESC before a byte is that byte with Alt, and ESC before a whole sequence is
+// that sequence's key with Alt; a sequence not known here is a MENU_EVENT record that uses the whole
+// sequence.
 // While more_may_follow, bytes that may be the start of a longer sequence give used 0; once nothing
 // more can come, every non-empty input gives a record. Never reads past bytes[length - 1].
 TerminalInput decode_terminal_input(const unsigned char* bytes, std::size_t length, bool more_may_follow);
+
+// Whether bytes that may begin a longer sequence hold more than ESCs: then a sequence has begun, and
+// its rest is worth a longer wait than a lone ESC is.
+bool sequence_begun(const unsigned char* bytes, std::size_t length);
 
 }  // namespace platform_posix

@@ -1,34 +1,24 @@
-// Window services over the controlling terminal: the message box is drawn on /dev/tty and closed
-// with Enter, Space or Esc. Without a controlling terminal it is written to standard output instead.
+// Window services over the controlling terminal: the message box is drawn on /dev/tty below what is
+// on the screen and closed with Enter, Space or Esc. Without a controlling terminal it is written to
+// standard output instead.
 #include "platform/window.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstddef>
-#include <cstring>
-#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/posix/terminal_box.h"
+#include "platform/posix/terminal_hold.h"
 
 namespace {
 
 constexpr int IDOK = 1;
-
-// How long the rest of a key's sequence may take to follow an ESC before the ESC counts on its own.
-constexpr int sequence_wait_ms = 50;
-
-constexpr std::string_view information_mark = "(i)  ";
-constexpr std::string_view ok_button = "[ OK ]";
 
 bool write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -40,194 +30,52 @@ bool write_all(int descriptor, std::string_view bytes) {
     return true;
 }
 
-// What one character of the text puts on the screen, and how many columns it takes.
-struct Glyph {
-    std::string bytes;
-    int width;
-};
-
-// A control byte as the terminal would take it (C0, DEL, C1), drawn so that it cannot act on the
-// terminal: ^X for C0 and DEL, M-^X for C1.
-Glyph visible_control(unsigned char byte) {
-    std::string shown = byte >= 0x80 ? "M-^" : "^";
-    shown += static_cast<char>((byte & 0x7F) ^ 0x40);
-    return {shown, static_cast<int>(shown.size())};
-}
-
-// Columns a multi-byte character takes in the locale's character set; 1 when it cannot be told.
-int character_width(std::string_view character) {
-    std::mbstate_t state{};
-    wchar_t wide = 0;
-    const std::size_t used = std::mbrtowc(&wide, character.data(), character.size(), &state);
-    if (used != character.size()) return 1;
-    const int width = wcwidth(wide);
-    return width < 0 ? 1 : width;
-}
-
-// Length of the UTF-8 sequence at text[at], or 0 when it is no whole, well-formed sequence.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (lead > 0xF4 || length == 0 || at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
-// The text cut into the lines of the box: a line feed starts a new line, a line longer than width
-// columns goes on in the next one. Control characters are shown by visible_control.
-std::vector<std::vector<Glyph>> layout_lines(const char* text, int width) {
-    const std::string_view bytes(text);
-    const bool utf8 = platform::GetACP() == 65001;
-    std::vector<std::vector<Glyph>> lines(1);
-    int used = 0;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        Glyph glyph;
-        std::size_t length = 1;
-        if (byte == '\n') {
-            lines.emplace_back();
-            used = 0;
-            ++at;
-            continue;
-        }
-        if (byte < 0x20 || byte == 0x7F) {
-            glyph = visible_control(byte);
-        } else if (utf8 && byte >= 0x80) {
-            length = utf8_length(bytes, at);
-            if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) < 0xA0) {
-                glyph = visible_control(static_cast<unsigned char>(bytes[at + 1]));
-            } else if (length == 0) {
-                length = 1;
-                glyph = {std::string(1, static_cast<char>(byte)), 1};
-            } else {
-                glyph = {std::string(bytes.substr(at, length)), character_width(bytes.substr(at, length))};
-            }
-        } else if (byte >= 0x80) {
-            length = static_cast<std::size_t>(platform::CharNextA(text + at) - (text + at));
-            if (length == 1 && byte < 0xA0)
-                glyph = visible_control(byte);
-            else
-                glyph = {std::string(bytes.substr(at, length)), length == 1 ? 1 : character_width(bytes.substr(at, length))};
-        } else {
-            glyph = {std::string(1, static_cast<char>(byte)), 1};
-        }
-        if (used > 0 && used + glyph.width > width) {
-            lines.emplace_back();
-            used = 0;
-        }
-        used += glyph.width;
-        lines.back().push_back(std::move(glyph));
-        at += length;
-    }
-    return lines;
-}
-
-int line_width(const std::vector<Glyph>& line) {
-    int width = 0;
-    for (const Glyph& glyph : line) width += glyph.width;
-    return width;
-}
-
-int terminal_columns(int descriptor) {
+winsize terminal_size(int descriptor) {
     winsize size{};
-    if (ioctl(descriptor, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
-    return size.ws_col;
+    if (ioctl(descriptor, TIOCGWINSZ, &size) != 0) size = {};
+    if (size.ws_col == 0) size.ws_col = 80;
+    if (size.ws_row == 0) size.ws_row = 24;
+    return size;
 }
 
-// The box, line by line, each ended by a carriage return and a line feed:
-//   +- caption ----------+
-//   |                    |
-//   |  (i)  text         |
-//   |                    |
-//   |       [ OK ]       |
-//   +--------------------+
-std::vector<std::string> draw_box(const char* text, const char* caption, bool information, int columns) {
-    const std::string_view mark = information ? information_mark : std::string_view{};
-    const int frame = 6;  // the two borders and two blanks on either side
-    const int text_room = std::max(1, std::max(columns, 24) - frame - static_cast<int>(mark.size()));
-    const auto lines = layout_lines(text, text_room);
-    int text_width = 0;
-    for (const auto& line : lines) text_width = std::max(text_width, line_width(line));
-    const std::string_view title(caption);
-    const int inner = std::max({static_cast<int>(mark.size()) + text_width, static_cast<int>(title.size()) + 2,
-                                static_cast<int>(ok_button.size())}) + 4;
+// What puts the box on the terminal and what takes it away again, kept for as long as the box is up
+// so that a signal can take it away and a continue put it back.
+std::string box_shown;
+std::string box_hidden;
 
-    std::vector<std::string> box;
-    const auto row = [&](std::string_view content, int width) {
-        std::string line = "|";
-        line.append(content).append(static_cast<std::size_t>(inner - width), ' ').append("|\r\n");
-        box.push_back(std::move(line));
-    };
-    std::string top = "+- ";
-    top.append(title).append(" ").append(static_cast<std::size_t>(inner - 3 - static_cast<int>(title.size())), '-');
-    box.push_back(top.append("+\r\n"));
-    row("", 0);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string content(2, ' ');
-        if (i == 0) content.append(mark); else content.append(mark.size(), ' ');
-        for (const Glyph& glyph : lines[i]) content += glyph.bytes;
-        row(content, 2 + static_cast<int>(mark.size()) + line_width(lines[i]));
+// A box that fits below the cursor's line goes there: the cursor goes down as many lines as the box
+// has, which scrolls the screen where it must, and back up, so that the place of the text before the
+// box can be saved and the box drawn in the room made for it. Taking it away clears from the line
+// after that place down and puts the cursor back where it was. A box taller than the screen goes on
+// the alternate screen, below the cursor as well for a terminal that has none.
+void prepare_box(const std::vector<std::string>& box, int rows) {
+    const std::string lines = std::to_string(box.size());
+    if (box.size() < static_cast<std::size_t>(rows)) {
+        box_shown = "\x1b[?25l";
+        for (std::size_t i = 0; i < box.size(); ++i) box_shown += "\x1b" "D";
+        box_shown += "\x1b[" + lines + "A\x1b" "7";
+        box_hidden = "\x1b" "8\r\n\x1b[J\x1b" "8\x1b[?25h";
+    } else {
+        box_shown = "\x1b[?25l\x1b[?1049h";
+        box_hidden = "\x1b[?1049l\x1b[?25h";
     }
-    row("", 0);
-    const int button_at = (inner - static_cast<int>(ok_button.size())) / 2;
-    std::string button(static_cast<std::size_t>(button_at), ' ');
-    row(button.append(ok_button), button_at + static_cast<int>(ok_button.size()));
-    std::string bottom = "+";
-    box.push_back(bottom.append(static_cast<std::size_t>(inner), '-').append("+\r\n"));
-    return box;
+    for (const std::string& line : box) box_shown += "\r\n" + line;
 }
 
-// Every byte as typed, one at a time, not echoed, Ctrl+C among them; output untouched.
-termios raw_input(termios attributes) {
-    attributes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    attributes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
-    attributes.c_cc[VMIN] = 1;
-    attributes.c_cc[VTIME] = 0;
-    return attributes;
+bool closes_box(const platform::InputRecord& record) {
+    if (record.EventType != platform::KEY_EVENT) return false;
+    if (record.KeyEvent.dwControlKeyState & (platform::LEFT_ALT_PRESSED | platform::RIGHT_ALT_PRESSED)) return false;
+    const char key = record.KeyEvent.AsciiChar;
+    return key == '\r' || key == '\n' || key == ' ' || key == '\x1b';
 }
 
-bool nothing_follows(int descriptor) {
-    pollfd watched{descriptor, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&watched, 1, sequence_wait_ms);
-    } while (ready < 0 && errno == EINTR);
-    return ready == 0;
-}
-
-// Blocks until Enter, Space or a lone Esc is typed, or the terminal can no longer be read. The
-// sequences of other keys (an ESC with more bytes straight after it) are passed over.
+// Reads keys until one closes the box, or the terminal can no longer be read; the box is closed
+// then too.
 void wait_for_close(int descriptor) {
-    for (;;) {
-        char keys[64];
-        const ssize_t count = read(descriptor, keys, sizeof keys);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        for (ssize_t i = 0; i < count; ++i) {
-            if (keys[i] == '\r' || keys[i] == '\n' || keys[i] == ' ') return;
-            if (keys[i] == '\x1b') {
-                if (i + 1 == count && nothing_follows(descriptor)) return;
-                break;
-            }
-        }
-    }
-}
-
-void show_on_terminal(int descriptor, const termios& saved, const char* text, const char* caption,
-                      std::uint32_t style) {
-    const termios raw = raw_input(saved);
-    tcsetattr(descriptor, TCSANOW, &raw);
-    const auto box = draw_box(text, caption, (style & platform::MB_ICONINFORMATION) != 0,
-                              terminal_columns(descriptor));
-    std::string drawing = "\r\x1b[?25l";
-    for (const std::string& line : box) drawing += line;
-    write_all(descriptor, drawing);
-    wait_for_close(descriptor);
-    // Back up over what was drawn and clear it from there to the end of the screen.
-    write_all(descriptor, "\r\x1b[" + std::to_string(box.size()) + "A\x1b[J\x1b[?25h");
-    tcsetattr(descriptor, TCSADRAIN, &saved);
+    platform_posix::HeldKeyBytes held;
+    platform::InputRecord record{};
+    while (platform_posix::read_key_record(descriptor, held, record))
+        if (closes_box(record)) return;
 }
 
 }  // namespace
@@ -238,9 +86,17 @@ Handle GetActiveWindow() { return 0; }
 
 int MessageBoxA(Handle, const char* text, const char* caption, std::uint32_t style) {
     const int descriptor = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios saved{};
-    if (descriptor >= 0 && tcgetattr(descriptor, &saved) == 0) {
-        show_on_terminal(descriptor, saved, text, caption, style);
+    termios found{};
+    bool shown = false;
+    if (descriptor >= 0 && tcgetattr(descriptor, &found) == 0) {
+        const winsize size = terminal_size(descriptor);
+        prepare_box(platform_posix::draw_box(text, caption, (style & MB_ICONINFORMATION) != 0, size.ws_col),
+                    size.ws_row);
+        shown = platform_posix::hold_terminal(descriptor, found, box_shown, box_hidden);
+    }
+    if (shown) {
+        wait_for_close(descriptor);
+        platform_posix::release_terminal();
     } else {
         write_all(1, std::string(caption) + "\n" + text + "\n");
     }

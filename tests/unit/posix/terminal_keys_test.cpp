@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace std::string_view_literals;
@@ -85,7 +86,12 @@ const KeyCase key_cases[] = {
     // ESC before a byte is Alt
     {"\x1bx"sv, 2, 'x', 0x2d, alt},
     {"\x1b\x03"sv, 2, 3, 0x2e, ctrl | alt},
-    {"\x1b\x1b"sv, 2, 0x1b, 0x01, alt},
+    {"\x1b\x1bx"sv, 2, 0x1b, 0x01, alt},  // ESC ESC before no sequence: Alt+Esc, the x read on its own
+    // ESC before a whole sequence: that key with Alt
+    {"\x1b\x1b[A"sv, 4, 0, 0x48, enhanced | alt},
+    {"\x1b\x1bOP"sv, 4, 0, 0x3b, alt},
+    {"\x1b\x1b[1;5D"sv, 7, 0, 0x4b, enhanced | ctrl | alt},
+    {"\x1b\x1b[6~"sv, 5, 0, 0x51, enhanced | alt},
     // cursor and navigation keys, CSI and SS3 forms
     {"\x1b[A"sv, 3, 0, 0x48, enhanced},
     {"\x1b[B"sv, 3, 0, 0x50, enhanced},
@@ -126,6 +132,25 @@ const KeyCase key_cases[] = {
     {"\x1b[23;3~"sv, 7, 0, 0x57, alt},
     {"\x1b[[A"sv, 4, 0, 0x3b, 0},
     {"\x1b[[E"sv, 4, 0, 0x3f, 0},
+    // rxvt and old xterms: F1 to F5 as CSI 11 ~ to CSI 15 ~
+    {"\x1b[12~"sv, 5, 0, 0x3c, 0},
+    {"\x1b[13~"sv, 5, 0, 0x3d, 0},
+    {"\x1b[14~"sv, 5, 0, 0x3e, 0},
+    // rxvt: Shift, Ctrl and Ctrl+Shift as the final byte of numbered keys
+    {"\x1b[2$"sv, 4, 0, 0x52, enhanced | shift},
+    {"\x1b[5^"sv, 4, 0, 0x49, enhanced | ctrl},
+    {"\x1b[3@"sv, 4, 0, 0x53, enhanced | ctrl | shift},
+    {"\x1b[11^"sv, 5, 0, 0x3b, ctrl},
+    {"\x1b[24$"sv, 5, 0, 0x58, shift},
+    // rxvt and the Linux console: Shift with F3 to F10 as F13 to F20 (VT220 numbers 25 to 34)
+    {"\x1b[25~"sv, 5, 0, 0x3d, shift},
+    {"\x1b[28~"sv, 5, 0, 0x3f, shift},
+    {"\x1b[34~"sv, 5, 0, 0x44, shift},
+    // rxvt: arrows with Shift (CSI a to d) and with Ctrl (SS3 a to d)
+    {"\x1b[a"sv, 3, 0, 0x48, enhanced | shift},
+    {"\x1b[d"sv, 3, 0, 0x4b, enhanced | shift},
+    {"\x1bOb"sv, 3, 0, 0x50, enhanced | ctrl},
+    {"\x1bOc"sv, 3, 0, 0x4d, enhanced | ctrl},
     // Shift+Tab
     {"\x1b[Z"sv, 3, '\t', 0x0f, shift},
 };
@@ -163,6 +188,9 @@ const OtherCase other_cases[] = {
     {"\x1bO~"sv, 3},          // ~ names keys only after CSI
     {"\x1b[[x"sv, 4},
     {"\x1b[1\x01"sv, 3},      // a control byte cuts the sequence short; it is read on its own next
+    {"\x1b[99$"sv, 5},        // rxvt's Shift form of a number no key has
+    {"\x1bO2~"sv, 4},         // numbered keys only after CSI
+    {"\x1b\x1b[99~"sv, 6},    // ESC before a sequence that names no key: all of it is passed over
 };
 
 TEST(TerminalKeys, UnknownSequencesAreNoKeys) {
@@ -205,6 +233,8 @@ TEST(TerminalKeys, NothingFollowsInTime) {
         {"\x1b"sv, 1, 27, 0x01, 0},
         {"\x1b["sv, 2, '[', 0x1a, alt},
         {"\x1bO"sv, 2, 'O', 0x18, alt | shift},
+        {"\x1b\x1b"sv, 2, 27, 0x01, alt},
+        {"\x1b\x1b["sv, 2, 27, 0x01, alt},
     };
     for (const LoneCase& row : cases) {
         SCOPED_TRACE(printable(row.bytes));
@@ -219,6 +249,19 @@ TEST(TerminalKeys, NothingFollowsInTime) {
     const TerminalInput unfinished = decode("\x1b[1;5"sv, false);
     EXPECT_EQ(unfinished.used, 5u);
     EXPECT_NE(unfinished.record.EventType, platform::KEY_EVENT);
+}
+
+// Only ESCs so far may still be a lone Esc or Alt+Esc; anything after them has begun a sequence.
+TEST(TerminalKeys, SequenceBegunOnceMoreThanEscapes) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"\x1b"sv, false}, {"\x1b\x1b"sv, false}, {"\x1b["sv, true}, {"\x1bO"sv, true},
+        {"\x1b\x1b["sv, true}, {"\x1b[1;"sv, true},
+    };
+    for (const auto& [bytes, begun] : cases) {
+        SCOPED_TRACE(printable(bytes));
+        EXPECT_EQ(decode(bytes, true).used, 0u);
+        EXPECT_EQ(platform_posix::sequence_begun(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), begun);
+    }
 }
 
 TEST(TerminalKeys, NoBytesNeedMore) {
