@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -43,19 +44,33 @@ struct PseudoTerminal {
     }
 };
 
+// The read end of the go-ahead pipe, in the child.
+int go_ahead = -1;
+
+// In the child: waits until the parent says go.
+void wait_for_go() {
+    char go;
+    if (read(go_ahead, &go, 1) != 1) _exit(3);
+}
+
 // A child in a session of its own; with a terminal, that terminal is its controlling terminal.
-// body gets the write end of the report pipe; the parent reads the other end.
+// body gets the write end of the report pipe; the parent reads the other end, and can tell the
+// child to go on (wait_for_go) through a second pipe.
 struct Child {
     pid_t pid = -1;
     int report = -1;
+    int order = -1;
 
     template <class Body>
     Child(const PseudoTerminal* terminal, Body body) {
         int ends[2];
-        if (pipe(ends) != 0) std::abort();
+        int go_ends[2];
+        if (pipe(ends) != 0 || pipe(go_ends) != 0) std::abort();
         pid = fork();
         if (pid == 0) {
             close(ends[0]);
+            close(go_ends[1]);
+            go_ahead = go_ends[0];
             alarm(10);  // a child stuck in a read ends, and the parent sees a short report
             setsid();
             if (terminal != nullptr) {
@@ -66,27 +81,45 @@ struct Child {
             _exit(0);
         }
         close(ends[1]);
+        close(go_ends[0]);
         report = ends[0];
+        order = go_ends[1];
     }
     ~Child() {
         close(report);
+        close(order);
         int status = 0;
         waitpid(pid, &status, 0);
+    }
+
+    void go() {
+        if (write(order, "g", 1) != 1) ADD_FAILURE() << "the child is gone";
     }
 
     template <class T>
     T receive() {
         T value{};
+        if (!receive_into(reinterpret_cast<char*>(&value), sizeof value)) return T{};
+        return value;
+    }
+
+    std::string receive_bytes(std::size_t size) {
+        std::string bytes(size, '\0');
+        if (!receive_into(bytes.data(), size)) return "";
+        return bytes;
+    }
+
+    bool receive_into(char* into, std::size_t size) {
         std::size_t got = 0;
-        while (got < sizeof value) {
-            const ssize_t count = read(report, reinterpret_cast<char*>(&value) + got, sizeof value - got);
+        while (got < size) {
+            const ssize_t count = read(report, into + got, size - got);
             if (count <= 0) {
                 ADD_FAILURE() << "the child sent too little";
-                return T{};
+                return false;
             }
             got += static_cast<std::size_t>(count);
         }
-        return value;
+        return true;
     }
 };
 
@@ -238,6 +271,89 @@ TEST(ConsoleInput, ReadsOneRecordPerCallUntilTheTerminalGoesAway) {
     const ReadReport after_hang_up = child.receive<ReadReport>();
     EXPECT_FALSE(after_hang_up.succeeded);
     EXPECT_EQ(after_hang_up.count, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal that has hung up already, as under nohup once the terminal has closed: every read
+// gives 0 bytes. The read fails at once instead of waiting on for bytes that never come.
+TEST(ConsoleInput, ATerminalThatHasHungUpFailsTheRead) {
+    PseudoTerminal terminal;
+    Child child(&terminal, [](int report) {
+        signal(SIGHUP, SIG_IGN);
+        const Handle console = open_console();
+        platform::SetConsoleMode(console, 0);
+        send(report, true);
+        // The hang-up has reached this descriptor once its attributes can no longer be read.
+        termios attributes;
+        while (tcgetattr(static_cast<int>(console - 1), &attributes) == 0) usleep(1000);
+        char byte;
+        send(report, read(static_cast<int>(console - 1), &byte, 1));
+        send(report, read_one(console));
+    });
+    ASSERT_TRUE(child.receive<bool>());
+    close(terminal.master);
+    terminal.master = -1;
+    EXPECT_EQ(child.receive<ssize_t>(), 0);
+    const ReadReport after_hang_up = child.receive<ReadReport>();
+    EXPECT_FALSE(after_hang_up.succeeded);
+    EXPECT_EQ(after_hang_up.count, 0u);
+}
+
+// What the child reads straight from the terminal after its one record: what the record left queued.
+std::string rest_of_queue(Handle console) {
+    const int descriptor = static_cast<int>(console - 1);
+    std::string rest;
+    pollfd watched{descriptor, POLLIN, 0};
+    while (poll(&watched, 1, 200) == 1) {
+        char byte;
+        if (read(descriptor, &byte, 1) != 1) break;
+        rest += byte;
+    }
+    return rest;
+}
+
+struct QueueCase {
+    std::string typed;       // written in one burst
+    unsigned char character;
+    std::uint16_t scan_code;
+    std::string left;        // still queued after the one record
+};
+
+// One record takes only its own bytes from the terminal; what was typed after it is there for the
+// next reader.
+TEST(ConsoleInput, TakesOnlyTheBytesOfOneRecord) {
+    const QueueCase cases[] = {
+        {"als\r", 'a', 0x1e, "ls\r"},
+        {"\x1b[Aq", 0, 0x48, "q"},
+        {"\x1b[1;5Dxyz", 0, 0x4b, "xyz"},
+        {"\x1bOPab\x1b[B", 0, 0x3b, "ab\x1b[B"},
+    };
+    for (const QueueCase& row : cases) {
+        SCOPED_TRACE(row.typed);
+        PseudoTerminal terminal;
+        Child child(&terminal, [](int report) {
+            const Handle console = open_console();
+            platform::SetConsoleMode(console, 0);
+            send(report, true);
+            wait_for_go();
+            send(report, read_one(console));
+            const std::string rest = rest_of_queue(console);
+            send(report, rest.size());
+            if (write(report, rest.data(), rest.size()) != static_cast<ssize_t>(rest.size())) _exit(2);
+        });
+        ASSERT_TRUE(child.receive<bool>());
+        ASSERT_EQ(write(terminal.master, row.typed.data(), row.typed.size()), static_cast<ssize_t>(row.typed.size()));
+        child.go();
+        const ReadReport report = child.receive<ReadReport>();
+        EXPECT_TRUE(report.succeeded);
+        EXPECT_EQ(static_cast<unsigned char>(report.record.KeyEvent.AsciiChar), row.character);
+        EXPECT_EQ(report.record.KeyEvent.wVirtualScanCode, row.scan_code);
+        const std::size_t size = child.receive<std::size_t>();
+        EXPECT_EQ(child.receive_bytes(size), row.left);
+    }
 }
 
 }  // namespace
