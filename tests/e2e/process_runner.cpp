@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,26 +202,56 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     if (pipe2(error, O_CLOEXEC) != 0) fail("pipe2");
     error_read_ = error[0];
     const int null_input = run.input_from_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) fail("pipe2");
+    status_read_ = status[0];
 
     child_ = fork();
     if (child_ < 0) fail("fork");
     if (child_ == 0) {
+        // The session leader, in the place of a shell.
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
-        exec_child(run, image, run.input_from_null ? null_input : slave_,
-                   run.output == StandardOutput::terminal ? slave_ : output.child, error[1]);
+        close(master_);
+        close(status[0]);
+        ::signal(SIGHUP, SIG_IGN);  // to outlive a hang-up and still report
+        const pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            sigset_t terminal_output, mask_before;
+            sigemptyset(&terminal_output);
+            sigaddset(&terminal_output, SIGTTOU);
+            sigprocmask(SIG_BLOCK, &terminal_output, &mask_before);
+            tcsetpgrp(slave_, getpid());
+            sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+            ::signal(SIGHUP, run.ignore_hangup ? SIG_IGN : SIG_DFL);
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            exec_child(run, image, run.input_from_null ? null_input : slave_,
+                       run.output == StandardOutput::terminal ? slave_ : output.child, error[1]);
+        }
+        setpgid(job, job);
+        if (write(status[1], &job, sizeof job) != sizeof job) _exit(1);
+        int wait_status = 0;
+        while (waitpid(job, &wait_status, 0) < 0 && errno == EINTR) {
+        }
+        if (write(status[1], &wait_status, sizeof wait_status) != sizeof wait_status) _exit(1);
+        _exit(0);
     }
     if (null_input >= 0) close(null_input);
     close(error[1]);
+    close(status[1]);
     if (output.child >= 0) close(output.child);
+    if (read(status_read_, &job_, sizeof job_) != sizeof job_) fail("the session leader gave no pid");
 }
 
 Terminal::~Terminal() {
     if (!reaped_) {
+        kill(-job_, SIGKILL);
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
-    for (const int descriptor : {master_, slave_, output_read_, error_read_})
+    for (const int descriptor : {master_, slave_, output_read_, error_read_, status_read_})
         if (descriptor >= 0) close(descriptor);
 }
 
@@ -246,10 +277,10 @@ const std::string& Terminal::screen() {
     return screen_;
 }
 
-bool Terminal::wait_for_text(std::string_view text, Milliseconds timeout) {
+bool Terminal::wait_for_text(std::string_view text, Milliseconds timeout, std::size_t from) {
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
-        if (screen_.find(text) != std::string::npos) return true;
+        if (screen_.find(text, from) != std::string::npos) return true;
         if (remaining_ms(deadline) == 0) return false;
         pump(std::min(remaining_ms(deadline), 10));
     }
@@ -278,16 +309,59 @@ void Terminal::send(std::string_view keys) {
     }
 }
 
+void Terminal::signal(int number) {
+    if (kill(job_, number) != 0) fail("kill");
+}
+
+bool Terminal::wait_until_stopped(Milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    const std::string stat_path = "/proc/" + std::to_string(job_) + "/stat";
+    for (;;) {
+        // The state is the field after the parenthesised command name.
+        std::string stat;
+        const int descriptor = open(stat_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            read_available(descriptor, stat);
+            close(descriptor);
+        }
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T') return true;
+        if (remaining_ms(deadline) == 0) return false;
+        pump(std::min(remaining_ms(deadline), 5));
+    }
+}
+
+std::string Terminal::queued_input() {
+    termios reading = attributes();
+    reading.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    reading.c_cc[VMIN] = 0;
+    reading.c_cc[VTIME] = 0;
+    if (tcsetattr(slave_, TCSANOW, &reading) != 0) fail("tcsetattr");
+    std::string queued;
+    while (read_available(slave_, queued)) {
+    }
+    return queued;
+}
+
+void Terminal::hang_up() {
+    pump(0);
+    close(master_);
+    master_ = -1;
+}
+
 Outcome Terminal::finish(Milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     bool killed = false;
     while (!reaped_) {
-        const pid_t done = waitpid(child_, &wait_status_, WNOHANG);
-        if (done == child_) {
+        pollfd watched{status_read_, POLLIN, 0};
+        if (poll(&watched, 1, 0) == 1) {
+            if (read(status_read_, &wait_status_, sizeof wait_status_) != sizeof wait_status_) killed = true;
+            waitpid(child_, nullptr, 0);
             reaped_ = true;
         } else if (remaining_ms(deadline) == 0) {
+            kill(-job_, SIGKILL);
             kill(child_, SIGKILL);
-            waitpid(child_, &wait_status_, 0);
+            waitpid(child_, nullptr, 0);
             reaped_ = true;
             killed = true;
         } else {

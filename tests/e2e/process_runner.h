@@ -29,6 +29,7 @@ struct Run {
     StandardOutput output = StandardOutput::file;
     std::vector<std::string> environment{};  // NAME=value entries set over the inherited environment
     bool input_from_null = false;            // Terminal: standard input from /dev/null, not the terminal
+    bool ignore_hangup = false;              // Terminal: started with SIGHUP ignored, as under nohup
 };
 
 struct Outcome {
@@ -44,7 +45,9 @@ using Milliseconds = std::chrono::milliseconds;
 // /dev/null. Kills it when it has not ended within timeout.
 Outcome run_detached(const Run& run, Milliseconds timeout = Milliseconds{20000});
 
-// The program started on a fresh pseudo-terminal that is its controlling terminal.
+// The program started on a fresh pseudo-terminal that is its controlling terminal, as a shell starts
+// a foreground job: in a process group of its own under a session leader that waits for it, that group
+// the terminal's foreground group. Core dumps are off, so that SIGQUIT leaves no file behind.
 class Terminal {
 public:
     explicit Terminal(const Run& run);
@@ -54,8 +57,9 @@ public:
 
     // Everything the program has put on the terminal so far.
     const std::string& screen();
-    // True once text is on the screen; false when it is not there within timeout.
-    bool wait_for_text(std::string_view text, Milliseconds timeout = Milliseconds{5000});
+    // True once text is on the screen, at or after byte from of it; false when it is not there within
+    // timeout.
+    bool wait_for_text(std::string_view text, Milliseconds timeout = Milliseconds{5000}, std::size_t from = 0);
     // True once the terminal has left canonical input (the program is in its raw key wait).
     bool wait_for_raw_input(Milliseconds timeout = Milliseconds{5000});
     // The terminal's current attributes, and those it had before the program started.
@@ -63,6 +67,14 @@ public:
     const termios& attributes_at_start() const { return attributes_at_start_; }
     // Types bytes on the terminal's keyboard.
     void send(std::string_view keys);
+    // Sends a signal to the program, as kill(1) from another terminal would.
+    void signal(int number);
+    // True once the program is stopped; false when it is not within timeout.
+    bool wait_until_stopped(Milliseconds timeout = Milliseconds{5000});
+    // After the program has ended: what it left unread in the terminal's input queue.
+    std::string queued_input();
+    // Hangs the terminal up: its master side closes, so the screen reads no more.
+    void hang_up();
     // Waits for the program to end (killing it after timeout) and collects what it left.
     Outcome finish(Milliseconds timeout = Milliseconds{5000});
 
@@ -74,7 +86,9 @@ private:
     int slave_ = -1;
     int output_read_ = -1;  // parent side of a file or pipe standard output
     int error_read_ = -1;
-    pid_t child_ = -1;
+    pid_t child_ = -1;      // the session leader
+    pid_t job_ = -1;        // the program
+    int status_read_ = -1;  // the leader reports the program's pid, then its wait status
     bool reaped_ = false;
     int wait_status_ = 0;
     termios attributes_at_start_{};

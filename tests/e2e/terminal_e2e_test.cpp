@@ -1,0 +1,163 @@
+// Both native programs while they hold the terminal (argcon in its key wait, argbox with its box up),
+// run as a shell runs a foreground job: every signal that ends or stops them gives the terminal back
+// as it was, a stopped program takes its wait up again once continued, a hang-up ends the wait, and
+// a key takes from the terminal only its own bytes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/process_runner.h"
+#include "tests/terminal_attributes.h"
+
+namespace {
+
+struct Program {
+    const char* name;
+    e2e::Run run;
+    std::string_view ready;  // on the screen once the program waits
+};
+
+const Program programs[] = {
+    {"argcon",
+     {.program = ARGCON_PATH, .argv = {"argcon", "x"}, .output = e2e::StandardOutput::terminal,
+      .environment = {"LC_ALL=C"}},
+     "Press any key to exit."},
+    {"argbox", {.program = ARGBOX_PATH, .argv = {"argbox", "x"}, .environment = {"LC_ALL=C"}}, "[ OK ]"},
+};
+
+constexpr std::string_view hide_cursor = "\x1b[?25l";
+constexpr std::string_view show_cursor = "\x1b[?25h";
+
+// The cursor was never hidden, or was shown again after it was hidden last.
+bool cursor_visible(const std::string& screen) {
+    const std::size_t hidden = screen.rfind(hide_cursor);
+    if (hidden == std::string::npos) return true;
+    const std::size_t shown = screen.rfind(show_cursor);
+    return shown != std::string::npos && shown > hidden;
+}
+
+void wait_until_waiting(e2e::Terminal& terminal, const Program& program) {
+    ASSERT_TRUE(terminal.wait_for_text(program.ready));
+    ASSERT_TRUE(terminal.wait_for_raw_input());
+}
+
+TEST(HeldTerminal, EndingSignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
+    for (const Program& program : programs) {
+        for (const int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) {
+            SCOPED_TRACE(std::string(program.name) + ", signal " + std::to_string(number));
+            e2e::Terminal terminal(program.run);
+            wait_until_waiting(terminal, program);
+            terminal.signal(number);
+            const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+            EXPECT_FALSE(outcome.exited);
+            EXPECT_EQ(outcome.exit_status, number);
+            expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+            EXPECT_TRUE(cursor_visible(terminal.screen()));
+        }
+    }
+}
+
+TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
+    const std::pair<const Program&, int> cases[] = {{programs[0], 'k'}, {programs[1], 0}};
+    for (const auto& [program, status] : cases) {
+        SCOPED_TRACE(program.name);
+        e2e::Terminal terminal(program.run);
+        wait_until_waiting(terminal, program);
+        terminal.signal(SIGTSTP);
+        ASSERT_TRUE(terminal.wait_until_stopped());
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        const std::size_t stopped_at = terminal.screen().size();
+
+        terminal.signal(SIGCONT);
+        ASSERT_TRUE(terminal.wait_for_raw_input());
+        // argbox draws its box once more; argcon's prompt is not written again.
+        if (program.run.program == ARGBOX_PATH)
+            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, stopped_at));
+        else
+            EXPECT_EQ(terminal.screen().size(), stopped_at);
+        terminal.send(program.run.program == ARGBOX_PATH ? "\r" : "k");
+        const e2e::Outcome outcome = terminal.finish();
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, status);
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+        EXPECT_TRUE(cursor_visible(terminal.screen()));
+    }
+}
+
+// Under nohup the program outlives the hang-up of its terminal: the wait ends with -1 (255 here),
+// the box counts as closed.
+TEST(HeldTerminal, AHangUpEndsTheWait) {
+    const std::pair<const Program&, int> cases[] = {{programs[0], 255}, {programs[1], 0}};
+    for (const auto& [program, status] : cases) {
+        SCOPED_TRACE(program.name);
+        e2e::Run run = program.run;
+        run.ignore_hangup = true;
+        e2e::Terminal terminal(run);
+        wait_until_waiting(terminal, program);
+        terminal.hang_up();
+        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, status);
+    }
+}
+
+// Keys typed in one burst: the program takes its key, the rest waits in the terminal's input queue
+// for whatever reads it next.
+TEST(HeldTerminal, WhatIsTypedAfterTheKeyStaysQueued) {
+    const struct {
+        const Program& program;
+        std::string typed;
+        int status;
+        std::string left;
+    } cases[] = {
+        {programs[0], "als\r", 'a', "ls\r"},
+        {programs[0], "\x1b[Bls\r", 224, "ls\r"},
+        {programs[1], "\rxyz\r", 0, "xyz\r"},
+        {programs[1], "q \x1b[A", 0, "\x1b[A"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.program.name) + " " + testing::PrintToString(row.typed));
+        e2e::Terminal terminal(row.program.run);
+        wait_until_waiting(terminal, row.program);
+        terminal.send(row.typed);
+        const e2e::Outcome outcome = terminal.finish();
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, row.status);
+        EXPECT_EQ(terminal.queued_input(), row.left);
+    }
+}
+
+// A sequence that reaches the terminal in pieces, as over a slow link, is still one key.
+TEST(HeldTerminal, ASequenceInPiecesIsOneKey) {
+    e2e::Terminal terminal(programs[0].run);
+    wait_until_waiting(terminal, programs[0]);
+    terminal.send("\x1b[");
+    for (const auto& [gap, byte] : {std::pair{20, "1"}, {200, ";"}, {100, "5"}, {200, "A"}}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+        terminal.send(byte);
+    }
+    const e2e::Outcome outcome = terminal.finish();
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exit_status, 224);  // Ctrl+Up
+    EXPECT_EQ(terminal.queued_input(), "");
+}
+
+// Alt+Up as terminals send it with ESC before the sequence: the Alt column's first byte, 0.
+TEST(HeldTerminal, EscapeBeforeASequenceIsAlt) {
+    e2e::Terminal terminal(programs[0].run);
+    wait_until_waiting(terminal, programs[0]);
+    terminal.send("\x1b\x1b[A");
+    const e2e::Outcome outcome = terminal.finish();
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(terminal.queued_input(), "");
+}
+
+}  // namespace
