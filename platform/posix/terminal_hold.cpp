@@ -70,24 +70,33 @@ void on_ending_signal(int number) {
 
 void handle(int number);
 
+// Raw input again after the terminal was given back for a stop, and what was shown shown again.
+void take_up_again() {
+    if (terminal_held) {
+        tcsetattr(held_terminal.descriptor, TCSANOW, &held_terminal.raw);
+        if (given_back_for_stop) write_to_terminal(held_terminal.shown);
+    }
+    given_back_for_stop = 0;
+}
+
 void on_stop(int number) {
     const int saved_errno = errno;
     if (terminal_held) {
         give_back();
         given_back_for_stop = 1;
     }
-    set_default_and_raise(number);  // the process stops here, and goes on once continued
+    // The process stops here and goes on once continued, the continue handler taking the terminal up
+    // again. In an orphaned process group (a session leader's own, say) the stop is discarded, and
+    // the terminal is taken up again at once.
+    set_default_and_raise(number);
+    take_up_again();
     handle(SIGTSTP);
     errno = saved_errno;
 }
 
 void on_continue(int) {
     const int saved_errno = errno;
-    if (terminal_held) {
-        tcsetattr(held_terminal.descriptor, TCSANOW, &held_terminal.raw);
-        if (given_back_for_stop) write_to_terminal(held_terminal.shown);
-    }
-    given_back_for_stop = 0;
+    take_up_again();
     errno = saved_errno;
 }
 

@@ -209,28 +209,36 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     child_ = fork();
     if (child_ < 0) fail("fork");
     if (child_ == 0) {
-        // The session leader, in the place of a shell.
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+        // The session leader, in the place of a shell; or, for a program that leads its session
+        // itself, only the process that waits for it.
+        if (!run.as_session_leader) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+        }
         close(master_);
         close(status[0]);
         ::signal(SIGHUP, SIG_IGN);  // to outlive a hang-up and still report
         const pid_t job = fork();
         if (job == 0) {
-            setpgid(0, 0);
-            sigset_t terminal_output, mask_before;
-            sigemptyset(&terminal_output);
-            sigaddset(&terminal_output, SIGTTOU);
-            sigprocmask(SIG_BLOCK, &terminal_output, &mask_before);
-            tcsetpgrp(slave_, getpid());
-            sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+            if (run.as_session_leader) {
+                setsid();
+                ioctl(slave_, TIOCSCTTY, 0);
+            } else {
+                setpgid(0, 0);
+                sigset_t terminal_output, mask_before;
+                sigemptyset(&terminal_output);
+                sigaddset(&terminal_output, SIGTTOU);
+                sigprocmask(SIG_BLOCK, &terminal_output, &mask_before);
+                tcsetpgrp(slave_, getpid());
+                sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+            }
             ::signal(SIGHUP, run.ignore_hangup ? SIG_IGN : SIG_DFL);
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
             exec_child(run, image, run.input_from_null ? null_input : slave_,
                        run.output == StandardOutput::terminal ? slave_ : output.child, error[1]);
         }
-        setpgid(job, job);
+        if (!run.as_session_leader) setpgid(job, job);
         if (write(status[1], &job, sizeof job) != sizeof job) _exit(1);
         int wait_status = 0;
         while (waitpid(job, &wait_status, 0) < 0 && errno == EINTR) {
@@ -313,19 +321,39 @@ void Terminal::signal(int number) {
     if (kill(job_, number) != 0) fail("kill");
 }
 
+namespace {
+
+// The program's line of /proc/PID/FILE that begins with field, without the field's name; empty
+// once the program is gone.
+std::string proc_field(pid_t pid, const char* file, std::string_view field) {
+    std::string text;
+    const int descriptor = open(("/proc/" + std::to_string(pid) + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return "";
+    while (read_available(descriptor, text) && text.size() < 65536) {
+    }
+    close(descriptor);
+    const std::size_t at = text.find(field);
+    if (at == std::string::npos) return "";
+    const std::size_t end = text.find('\n', at);
+    return text.substr(at + field.size(), end == std::string::npos ? std::string::npos : end - at - field.size());
+}
+
+}  // namespace
+
 bool Terminal::wait_until_stopped(Milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
-    const std::string stat_path = "/proc/" + std::to_string(job_) + "/stat";
     for (;;) {
-        // The state is the field after the parenthesised command name.
-        std::string stat;
-        const int descriptor = open(stat_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor >= 0) {
-            read_available(descriptor, stat);
-            close(descriptor);
-        }
-        const std::size_t name_end = stat.rfind(')');
-        if (name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'T') return true;
+        if (proc_field(job_, "status", "State:").find('T') != std::string::npos) return true;
+        if (remaining_ms(deadline) == 0) return false;
+        pump(std::min(remaining_ms(deadline), 5));
+    }
+}
+
+bool Terminal::wait_until_no_signal_pending(Milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    const auto none = [](const std::string& mask) { return mask.find_first_not_of("0\t ") == std::string::npos; };
+    for (;;) {
+        if (none(proc_field(job_, "status", "SigPnd:")) && none(proc_field(job_, "status", "ShdPnd:"))) return true;
         if (remaining_ms(deadline) == 0) return false;
         pump(std::min(remaining_ms(deadline), 5));
     }

@@ -30,6 +30,8 @@ struct Run {
     std::vector<std::string> environment{};  // NAME=value entries set over the inherited environment
     bool input_from_null = false;            // Terminal: standard input from /dev/null, not the terminal
     bool ignore_hangup = false;              // Terminal: started with SIGHUP ignored, as under nohup
+    bool as_session_leader = false;          // Terminal: the program leads the session itself, its own
+                                             // process group orphaned, as a terminal emulator starts it
 };
 
 struct Outcome {
@@ -71,6 +73,8 @@ public:
     void signal(int number);
     // True once the program is stopped; false when it is not within timeout.
     bool wait_until_stopped(Milliseconds timeout = Milliseconds{5000});
+    // True once no signal waits to be delivered to the program; false when one still does after timeout.
+    bool wait_until_no_signal_pending(Milliseconds timeout = Milliseconds{5000});
     // After the program has ended: what it left unread in the terminal's input queue.
     std::string queued_input();
     // Hangs the terminal up: its master side closes, so the screen reads no more.

@@ -91,6 +91,32 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
     }
 }
 
+// Started as the leader of its own session (as a terminal emulator starts a program), its process
+// group is orphaned and the kernel discards a stop by SIGTSTP: the program gives the terminal back
+// for the stop that does not come, and takes it up again at once.
+TEST(HeldTerminal, AStopThatIsDiscardedLeavesTheWaitAsItWas) {
+    const std::pair<const Program&, int> cases[] = {{programs[0], 'k'}, {programs[1], 0}};
+    for (const auto& [program, status] : cases) {
+        SCOPED_TRACE(program.name);
+        e2e::Run run = program.run;
+        run.as_session_leader = true;
+        e2e::Terminal terminal(run);
+        wait_until_waiting(terminal, program);
+        const std::size_t before_stop = terminal.screen().size();
+        terminal.signal(SIGTSTP);
+        ASSERT_TRUE(terminal.wait_until_no_signal_pending());
+        if (program.run.program == ARGBOX_PATH) {
+            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before_stop));
+        }
+        terminal.send(program.run.program == ARGBOX_PATH ? "\r" : "k");
+        const e2e::Outcome outcome = terminal.finish();
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, status);
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+        EXPECT_TRUE(cursor_visible(terminal.screen()));
+    }
+}
+
 // Under nohup the program outlives the hang-up of its terminal: the wait ends with -1 (255 here),
 // the box counts as closed.
 TEST(HeldTerminal, AHangUpEndsTheWait) {
