@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/box_picture.h"
+
 namespace {
 
 using Screen = std::vector<std::string>;
@@ -87,15 +89,8 @@ TEST(ArgboxScreen, DrawnBelowTheTextBeforeItWhichIsThereUnchangedAfterwards) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(40, 12, around_argbox("printf 'abc def'", "x y"));
     const Screen with_box = emulator.wait_for("[ OK ]");
-    const Screen expected = {
-        "abc def",
-        "+- Orvanel. ---+",
-        "|              |",
-        "|  (i)  x y    |",
-        "|              |",
-        "|    [ OK ]    |",
-        "+--------------+",
-    };
+    Screen expected = {"abc def"};
+    expected.insert(expected.end(), box_of_x_y.begin(), box_of_x_y.end());
     EXPECT_EQ(with_box, expected);
     emulator.press_enter();
     EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc def|after"});

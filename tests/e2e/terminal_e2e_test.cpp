@@ -21,14 +21,18 @@ struct Program {
     const char* name;
     e2e::Run run;
     std::string_view ready;  // on the screen once the program waits
+    std::string_view key;    // a key that ends the wait
+    int status;              // the exit status that key gives
+    bool redraws;            // whether the program draws what it shows again after a stop
 };
 
 const Program programs[] = {
     {"argcon",
      {.program = ARGCON_PATH, .argv = {"argcon", "x"}, .output = e2e::StandardOutput::terminal,
       .environment = {"LC_ALL=C"}},
-     "Press any key to exit."},
-    {"argbox", {.program = ARGBOX_PATH, .argv = {"argbox", "x"}, .environment = {"LC_ALL=C"}}, "[ OK ]"},
+     "Press any key to exit.", "k", 'k', false},
+    {"argbox", {.program = ARGBOX_PATH, .argv = {"argbox", "x"}, .environment = {"LC_ALL=C"}}, "[ OK ]", "\r", 0,
+     true},
 };
 
 constexpr std::string_view hide_cursor = "\x1b[?25l";
@@ -45,6 +49,16 @@ bool cursor_visible(const std::string& screen) {
 void wait_until_waiting(e2e::Terminal& terminal, const Program& program) {
     ASSERT_TRUE(terminal.wait_for_text(program.ready));
     ASSERT_TRUE(terminal.wait_for_raw_input());
+}
+
+// Presses the program's key: it ends as that key makes it end, the terminal as it was at the start.
+void press_key_and_expect_terminal_back(e2e::Terminal& terminal, const Program& program) {
+    terminal.send(program.key);
+    const e2e::Outcome outcome = terminal.finish();
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exit_status, program.status);
+    expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+    EXPECT_TRUE(cursor_visible(terminal.screen()));
 }
 
 TEST(HeldTerminal, EndingSignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
@@ -64,8 +78,7 @@ TEST(HeldTerminal, EndingSignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
 }
 
 TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
-    const std::pair<const Program&, int> cases[] = {{programs[0], 'k'}, {programs[1], 0}};
-    for (const auto& [program, status] : cases) {
+    for (const Program& program : programs) {
         SCOPED_TRACE(program.name);
         e2e::Terminal terminal(program.run);
         wait_until_waiting(terminal, program);
@@ -78,16 +91,11 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
         terminal.signal(SIGCONT);
         ASSERT_TRUE(terminal.wait_for_raw_input());
         // argbox draws its box once more; argcon's prompt is not written again.
-        if (program.run.program == ARGBOX_PATH)
+        if (program.redraws)
             EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, stopped_at));
         else
             EXPECT_EQ(terminal.screen().size(), stopped_at);
-        terminal.send(program.run.program == ARGBOX_PATH ? "\r" : "k");
-        const e2e::Outcome outcome = terminal.finish();
-        EXPECT_TRUE(outcome.exited);
-        EXPECT_EQ(outcome.exit_status, status);
-        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
-        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        press_key_and_expect_terminal_back(terminal, program);
     }
 }
 
@@ -95,8 +103,7 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
 // group is orphaned and the kernel discards a stop by SIGTSTP: the program gives the terminal back
 // for the stop that does not come, and takes it up again at once.
 TEST(HeldTerminal, AStopThatIsDiscardedLeavesTheWaitAsItWas) {
-    const std::pair<const Program&, int> cases[] = {{programs[0], 'k'}, {programs[1], 0}};
-    for (const auto& [program, status] : cases) {
+    for (const Program& program : programs) {
         SCOPED_TRACE(program.name);
         e2e::Run run = program.run;
         run.as_session_leader = true;
@@ -105,15 +112,10 @@ TEST(HeldTerminal, AStopThatIsDiscardedLeavesTheWaitAsItWas) {
         const std::size_t before_stop = terminal.screen().size();
         terminal.signal(SIGTSTP);
         ASSERT_TRUE(terminal.wait_until_no_signal_pending());
-        if (program.run.program == ARGBOX_PATH) {
+        if (program.redraws) {
             EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before_stop));
         }
-        terminal.send(program.run.program == ARGBOX_PATH ? "\r" : "k");
-        const e2e::Outcome outcome = terminal.finish();
-        EXPECT_TRUE(outcome.exited);
-        EXPECT_EQ(outcome.exit_status, status);
-        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
-        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        press_key_and_expect_terminal_back(terminal, program);
     }
 }
 

@@ -7,20 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/box_picture.h"
+
 using platform_posix::draw_box;
 
 namespace {
 
 TEST(TerminalBox, TheWholePicture) {
-    const std::vector<std::string> expected = {
-        "+- Orvanel. ---+",
-        "|              |",
-        "|  (i)  x y    |",
-        "|              |",
-        "|    [ OK ]    |",
-        "+--------------+",
-    };
-    EXPECT_EQ(draw_box("x y ", "Orvanel.", true, 80), expected);
+    EXPECT_EQ(draw_box("x y ", "Orvanel.", true, 80), box_of_x_y);
     const std::vector<std::string> error_box = {
         "+- Error ---------+",
         "|                 |",
