@@ -24,8 +24,14 @@ struct HeldTerminal {
 };
 
 HeldTerminal held_terminal;
-volatile sig_atomic_t terminal_held = 0;
-volatile sig_atomic_t given_back_for_stop = 0;
+
+enum HoldState {
+    kind_not_held,
+    kind_taken,       // raw input on, what the holder shows shown
+    kind_given_back,  // held, but the terminal is as it was found: the process stops or stopped
+};
+
+volatile sig_atomic_t hold_state = kind_not_held;
 
 constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGTSTP, SIGCONT};
 constexpr std::size_t handled_count = sizeof handled_signals / sizeof handled_signals[0];
@@ -49,8 +55,20 @@ void write_to_terminal(std::string_view bytes) {
 }
 
 void give_back() {
+    if (hold_state != kind_taken) return;
     write_to_terminal(held_terminal.hidden);
     tcsetattr(held_terminal.descriptor, TCSANOW, &held_terminal.found);
+    hold_state = kind_given_back;
+}
+
+// Raw input again, and after a stop what the holder shows shown again; only in the foreground, since
+// a job continued in the background must leave the terminal to the shell (it is taken up once the
+// job is brought back to the foreground, which continues it once more).
+void take_up_again() {
+    if (hold_state == kind_not_held || tcgetpgrp(held_terminal.descriptor) != getpgrp()) return;
+    tcsetattr(held_terminal.descriptor, TCSANOW, &held_terminal.raw);
+    if (hold_state == kind_given_back) write_to_terminal(held_terminal.shown);
+    hold_state = kind_taken;
 }
 
 void set_default_and_raise(int number) {
@@ -63,28 +81,16 @@ void set_default_and_raise(int number) {
 }
 
 void on_ending_signal(int number) {
-    if (terminal_held) give_back();
-    terminal_held = 0;
+    give_back();
+    hold_state = kind_not_held;
     set_default_and_raise(number);
 }
 
 void handle(int number);
 
-// Raw input again after the terminal was given back for a stop, and what was shown shown again.
-void take_up_again() {
-    if (terminal_held) {
-        tcsetattr(held_terminal.descriptor, TCSANOW, &held_terminal.raw);
-        if (given_back_for_stop) write_to_terminal(held_terminal.shown);
-    }
-    given_back_for_stop = 0;
-}
-
 void on_stop(int number) {
     const int saved_errno = errno;
-    if (terminal_held) {
-        give_back();
-        given_back_for_stop = 1;
-    }
+    give_back();
     // The process stops here and goes on once continued, the continue handler taking the terminal up
     // again. In an orphaned process group (a session leader's own, say) the stop is discarded, and
     // the terminal is taken up again at once.
@@ -177,8 +183,7 @@ bool hold_terminal(int descriptor, const termios& found, std::string_view shown,
     const bool raw = tcsetattr(descriptor, TCSANOW, &held_terminal.raw) == 0;
     if (raw) {
         install_handlers();
-        given_back_for_stop = 0;
-        terminal_held = 1;
+        hold_state = kind_taken;
         write_to_terminal(shown);
     }
     sigprocmask(SIG_SETMASK, &mask_before, nullptr);
@@ -189,8 +194,8 @@ bool release_terminal() {
     const sigset_t handled = set_of(handled_signals, handled_count);
     sigset_t mask_before;
     sigprocmask(SIG_BLOCK, &handled, &mask_before);
-    terminal_held = 0;
-    write_to_terminal(held_terminal.hidden);
+    if (hold_state == kind_taken) write_to_terminal(held_terminal.hidden);
+    hold_state = kind_not_held;
     const bool restored = tcsetattr(held_terminal.descriptor, TCSANOW, &held_terminal.found) == 0;
     restore_handlers();
     sigprocmask(SIG_SETMASK, &mask_before, nullptr);

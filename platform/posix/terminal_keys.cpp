@@ -75,12 +75,16 @@ constexpr FinalByteKey keys_by_final_byte[] = {
     {'D', 0x4b, true},   // Left
     {'H', 0x47, true},   // Home
     {'F', 0x4f, true},   // End
-    {'E', 0x4c, false},  // keypad 5 without Num Lock
+    {'E', 0x4c, false},  // keypad 5 without Num Lock, as xterm sends it
+    {'G', 0x4c, false},  // and as the Linux console does
     {'P', 0x3b, false},  // F1
     {'Q', 0x3c, false},  // F2
     {'R', 0x3d, false},  // F3
     {'S', 0x3e, false},  // F4
 };
+// rxvt's modified arrows end in a to d: the arrows come first here, in the order of A to D.
+static_assert(keys_by_final_byte[0].final_byte == 'A' && keys_by_final_byte[1].final_byte == 'B' &&
+              keys_by_final_byte[2].final_byte == 'C' && keys_by_final_byte[3].final_byte == 'D');
 
 // A key without a character, named by the number of its "CSI number ~" sequence.
 struct NumberedKey {

@@ -110,6 +110,7 @@ const KeyCase key_cases[] = {
     {"\x1b[7~"sv, 4, 0, 0x47, enhanced},
     {"\x1b[8~"sv, 4, 0, 0x4f, enhanced},
     {"\x1b[E"sv, 3, 0, 0x4c, 0},
+    {"\x1b[G"sv, 3, 0, 0x4c, 0},
     // modifier forms
     {"\x1b[1;2A"sv, 6, 0, 0x48, enhanced | shift},
     {"\x1b[1;3A"sv, 6, 0, 0x48, enhanced | alt},
