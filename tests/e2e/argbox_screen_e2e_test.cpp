@@ -74,7 +74,8 @@ public:
     void press_enter() const { std::system((tmux() + " send-keys -t 0 Enter").c_str()); }
 
 private:
-    std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+    // Its own server even when the tests themselves run inside tmux.
+    std::string tmux() const { return "env -u TMUX tmux -L " + socket_ + " -f /dev/null"; }
     std::string socket_;
 };
 
