@@ -2,6 +2,8 @@
 // socket): where it is drawn, what it looks like, and what the screen shows once it has closed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -71,7 +73,25 @@ public:
         return {};
     }
 
-    void press_enter() const { std::system((tmux() + " send-keys -t 0 Enter").c_str()); }
+    // True once the program in the window has its terminal in raw input; false when not in time.
+    bool wait_for_raw_input() const {
+        std::string tty = run_command(tmux() + " display-message -p -t 0 '#{pane_tty}'");
+        tty.erase(tty.find_last_not_of('\n') + 1);
+        const int descriptor = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0) return false;
+        bool raw = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!raw && std::chrono::steady_clock::now() < deadline) {
+            termios attributes{};
+            raw = tcgetattr(descriptor, &attributes) == 0 && (attributes.c_lflag & ICANON) == 0;
+            if (!raw) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        close(descriptor);
+        return raw;
+    }
+
+    // Presses a key by its tmux name (Enter, or a letter).
+    void press(const std::string& key) const { std::system((tmux() + " send-keys -t 0 " + key).c_str()); }
 
 private:
     // Its own server even when the tests themselves run inside tmux.
@@ -93,8 +113,26 @@ TEST(ArgboxScreen, DrawnBelowTheTextBeforeItWhichIsThereUnchangedAfterwards) {
     Screen expected = {"abc def"};
     expected.insert(expected.end(), box_of_x_y.begin(), box_of_x_y.end());
     EXPECT_EQ(with_box, expected);
-    emulator.press_enter();
+    emulator.press("Enter");
     EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc def|after"});
+}
+
+// The line that runs both programs one after the other: the box comes below argcon's prompt, which
+// is still there once the box has gone.
+TEST(ArgboxScreen, AfterArgconsPrompt) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    Emulator emulator(40, 16, "export LC_ALL=C\n" ARGCON_PATH " a; " ARGBOX_PATH " x y\nprintf '|after'\nsleep 600\n");
+    const Screen prompt = emulator.wait_for("Press any key to exit.");
+    ASSERT_TRUE(emulator.wait_for_raw_input());  // so that the key is not echoed before the wait
+    emulator.press("k");
+    const Screen with_box = emulator.wait_for("[ OK ]");
+    ASSERT_EQ(with_box.size(), prompt.size() + box_of_x_y.size());
+    EXPECT_EQ(Screen(with_box.begin(), with_box.begin() + static_cast<long>(prompt.size())), prompt);
+    EXPECT_EQ(Screen(with_box.begin() + static_cast<long>(prompt.size()), with_box.end()), box_of_x_y);
+    emulator.press("Enter");
+    Screen expected = prompt;
+    expected.back() += "|after";
+    EXPECT_EQ(emulator.wait_for("|after"), expected);
 }
 
 // At the foot of a full screen the box makes its room by scrolling; nothing before it is drawn over.
@@ -107,7 +145,7 @@ TEST(ArgboxScreen, AtTheFootOfAFullScreen) {
     EXPECT_EQ(with_box[5], "abc def");
     EXPECT_EQ(with_box[6], "+- Orvanel. ---+");
     EXPECT_EQ(with_box[11], "+--------------+");
-    emulator.press_enter();
+    emulator.press("Enter");
     const Screen after = emulator.wait_for("|after");
     ASSERT_EQ(after.size(), 6u);
     EXPECT_EQ(after[4], "20");
@@ -122,7 +160,7 @@ TEST(ArgboxScreen, ABoxTallerThanTheScreen) {
     ASSERT_EQ(with_box.size(), 8u);
     EXPECT_EQ(with_box[2], "|       c      |");  // the last lines of the box fill the screen
     EXPECT_EQ(with_box[7], "+--------------+");
-    emulator.press_enter();
+    emulator.press("Enter");
     EXPECT_EQ(emulator.wait_for("|after"), (Screen{"first", "abc def|after"}));
 }
 
@@ -148,7 +186,7 @@ TEST(ArgboxScreen, FollowsTheWidthAndShowsControlBytes) {
         if (i >= 3 && i + 3 < with_box.size()) text += with_box[i].substr(8, width - 11) + "\n";
     }
     EXPECT_EQ(text.substr(0, text.find(' ')), "a^[[2JbM-^[31mc^?dM-^Ee");
-    emulator.press_enter();
+    emulator.press("Enter");
     EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc def|after"});
 }
 
