@@ -574,8 +574,10 @@ void run_argbox(const Case& c, Check& check) {
                 check.expect(GetDlgCtrlID(control) == IDOK && text_of(control) == "OK",
                              "a button other than OK: \"" + text_of(control) + "\"");
             }
+            // A box with a long text may still be painting on a loaded machine, though it is idle:
+            // the icon is read again until it shows, and only what it shows in the end counts.
             if (kind == "Static" && (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-                icon = icon_shown(control);
+                wait_until([&] { return (icon = icon_shown(control)) == "information"; }, child_start_timeout_ms);
         }
         check.expect(buttons == 1, std::to_string(buttons) + " buttons, expected 1");
         check.expect(icon == "information", "icon: " + icon);
