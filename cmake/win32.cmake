@@ -50,6 +50,17 @@ target_link_options(argbox PRIVATE ${freestanding_link_options} -mwindows -Wl,-e
 target_link_libraries(argbox PRIVATE platform_win32 kernel32 user32 gcc)
 set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.ld)
 
+# The release archive: the two programs, their SHA256SUMS, README, LICENSE and CHANGELOG.
+add_custom_command(OUTPUT SHA256SUMS
+  COMMAND ${CMAKE_COMMAND} -E sha256sum argcon.exe argbox.exe > SHA256SUMS
+  DEPENDS argcon argbox COMMENT "Writing SHA256SUMS")
+add_custom_target(sha256sums ALL DEPENDS SHA256SUMS)
+install(TARGETS argcon argbox RUNTIME DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS README.md LICENSE CHANGELOG.md DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+include(CPack)
+
 # The Wine test driver, a test program with the normal runtime; not part of the product.
 option(ORVANEL_TESTS "Build the Wine test driver" ON)
 if(ORVANEL_TESTS)
