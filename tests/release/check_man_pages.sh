@@ -21,7 +21,7 @@ else
 fi
 for program in argcon argbox; do
   page=$source_dir/man/$program.1
-  if ! text=$(MANWIDTH=80 man -l "$page" 2>&1 | col -b); then
+  if ! text=$(MANWIDTH=80 man -l "$page" 2>&1); then
     echo "FAIL man -l $program.1 failed:"; echo "$text"; failed=1; continue
   fi
   for expected in "$program \[any text ...\]" "has no options: every word, --help included" \
