@@ -10,9 +10,13 @@ set(freestanding_compile_options
   -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics -fno-tree-loop-distribute-patterns
   -fno-ident -ffunction-sections)
-# A fixed image base, so no relocation section: each .exe stays within 8 KiB.
+# ASLR: a relocation section, so that the loader may place the image anywhere (DYNAMIC_BASE), and data
+# that is never run (NX_COMPAT). Reproducible: no time stamp in the header; nothing else in the image
+# depends on the time or the folder (no symbols, no debug information). The sections are laid out by
+# win32.ld.
 set(freestanding_link_options
-  -nostdlib -s -Wl,--gc-sections -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
+  -nostdlib -s -Wl,--gc-sections -Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--nxcompat
+  -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/win32.ld)
 
 file(GLOB win32_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
 list(FILTER win32_sources EXCLUDE REGEX "_start\\.cpp$")
@@ -20,15 +24,42 @@ list(FILTER win32_sources EXCLUDE REGEX "_start\\.cpp$")
 add_library(platform_win32 STATIC ${win32_sources})
 target_compile_options(platform_win32 PRIVATE ${freestanding_compile_options})
 
-add_executable(argcon ${console_sources} platform/win32/argcon_start.cpp)
+# Each program's resources, compiled by windres: its version resource and its application manifest
+# (asInvoker; Windows 7 to 11; for argbox also per-monitor DPI awareness and common controls 6).
+set(argcon_description "Shows its command line cut into arguments")
+set(argbox_description "Shows its command-line parameters in a message box")
+foreach(program argcon argbox)
+  set(description ${${program}_description})
+  set(manifest ${CMAKE_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
+  configure_file(platform/win32/resources/version.rc.in ${program}.rc @ONLY)
+  add_custom_command(OUTPUT ${program}_resources.obj
+    COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
+      ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc ${program}_resources.obj
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc ${manifest}
+    COMMENT "Compiling the resources of ${program}.exe")
+endforeach()
+
+add_executable(argcon ${console_sources} platform/win32/argcon_start.cpp argcon_resources.obj)
 target_compile_options(argcon PRIVATE ${freestanding_compile_options})
 target_link_options(argcon PRIVATE ${freestanding_link_options} -mconsole -Wl,-e,_mainCRTStartup)
 target_link_libraries(argcon PRIVATE platform_win32 kernel32 gcc)
 
-add_executable(argbox ${dialog_sources} platform/win32/argbox_start.cpp)
+add_executable(argbox ${dialog_sources} platform/win32/argbox_start.cpp argbox_resources.obj)
 target_compile_options(argbox PRIVATE ${freestanding_compile_options})
 target_link_options(argbox PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
 target_link_libraries(argbox PRIVATE platform_win32 kernel32 user32 gcc)
+set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.ld)
+
+# The release archive: the two programs, their SHA256SUMS, README, LICENSE and CHANGELOG.
+add_custom_command(OUTPUT SHA256SUMS
+  COMMAND ${CMAKE_COMMAND} -E sha256sum argcon.exe argbox.exe > SHA256SUMS
+  DEPENDS argcon argbox COMMENT "Writing SHA256SUMS")
+add_custom_target(sha256sums ALL DEPENDS SHA256SUMS)
+install(TARGETS argcon argbox RUNTIME DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS README.md LICENSE CHANGELOG.md DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+include(CPack)
 
 # The Wine test driver, a test program with the normal runtime; not part of the product.
 option(ORVANEL_TESTS "Build the Wine test driver" ON)

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Size and import budgets of the win32 programs: each .exe at most 8192 bytes, and exactly the imported
-# functions listed in PROGRAM.imports beside this script, so that a new import is a deliberate change;
-# and no object that needs start-up code.
+# The checks of the built win32 programs: each .exe within its size in `sizes` beside this script, and
+# importing exactly the functions listed in PROGRAM.imports, so that growth or a new import is a
+# deliberate change; no object that needs start-up code; ASLR (DYNAMIC_BASE with a relocation
+# directory whose every entry fixes up an address in the image) and NX_COMPAT; and a well-formed
+# version resource and application manifest.
 # Builds the win32 tree in BUILD_DIR. Skipped (77) when mingw-w64 is missing.
-# Usage: check_budget.sh SOURCE_DIR BUILD_DIR
+# Usage: check_budget.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
 
-source_dir=$1 build_dir=$2
+source_dir=$1 build_dir=$2 version=$3
 budget_dir=$(dirname "$0")
-size_limit=8192
+pe_tool=$source_dir/tests/pe_tool.py
 
-for tool in i686-w64-mingw32-g++ i686-w64-mingw32-objdump; do
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-objdump i686-w64-mingw32-windres python3; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is missing; install mingw-w64 with: apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix"
+    echo "SKIPPED: $tool is missing; install it with: apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix python3"
     exit 77
   fi
 done
@@ -33,6 +35,7 @@ failed=0
 for program in argcon argbox; do
   exe=$build_dir/$program.exe
   size=$(stat -c %s "$exe")
+  size_limit=$(awk -v name="$program.exe" '$1 == name { print $2 }' "$budget_dir/sizes")
   echo "$program.exe: $size bytes (at most $size_limit)"
   if [ "$size" -gt "$size_limit" ]; then
     echo "FAIL $program.exe is $size bytes, over the $size_limit-byte budget"
@@ -45,6 +48,16 @@ for program in argcon argbox; do
   else
     echo "$program.exe imports: $(cut -d' ' -f1 "$budget_dir/$program.imports" | sort -u | tr '\n' ' ')($(wc -l <"$budget_dir/$program.imports") functions, as listed)"
   fi
+
+  headers=$(i686-w64-mingw32-objdump -p "$exe")
+  for flag in DYNAMIC_BASE NX_COMPAT; do
+    if ! grep -qx $'\t*'"$flag" <<<"$headers"; then echo "FAIL $program.exe lacks $flag"; failed=1; fi
+  done
+  if ! awk '$1 == "Entry" && $2 == 5 && $4 != "00000000" { found = 1 } END { exit !found }' <<<"$headers"; then
+    echo "FAIL $program.exe has no relocation directory"; failed=1
+  fi
+  python3 "$pe_tool" relocations "$exe" || failed=1
+  python3 "$pe_tool" resources "$exe" "$program" "$version" || failed=1
 done
 
 # Without a C runtime nothing would run a static constructor or a thread-local initialiser.

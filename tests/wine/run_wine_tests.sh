@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # End to end under Wine: builds the win32 tree, records what the native programs write for the same
 # command lines, then runs the Win32 driver on each case file under Wine, on a terminal (`script`), with
-# an X display (Xvfb) for the boxes.
+# an X display (Xvfb) for the boxes; last, a few cases on copies of the programs moved to another image
+# base, so that a broken relocation table cannot pass.
 # Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS
 set -euo pipefail
 
 source_dir=$1 build_dir=$2 native_argcon=$3 native_argbox=$4 native_outputs=$5
 skip_status=77
-install_command="dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix wine wine32:i386 xvfb"
+install_command="dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix wine wine32:i386 xvfb python3"
 
-for tool in i686-w64-mingw32-g++ i686-w64-mingw32-objdump wine wineboot wineserver Xvfb script; do
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-objdump i686-w64-mingw32-windres wine wineboot wineserver Xvfb script python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is missing; install the win32 toolchain and Wine with: $install_command"
     exit $skip_status
   fi
 done
 
-win32_dir=$build_dir/win32
+# Not build/win32, the folder that the README's win32 build command uses.
+win32_dir=$build_dir/wine-win32
 run_dir=$build_dir/wine-run
 export WINEPREFIX=$build_dir/wine-prefix
 export WINEDEBUG=-all
@@ -62,18 +64,29 @@ fi
 export DISPLAY=:$(head -n1 "$run_dir/display")
 
 driver=$win32_dir/tests/wine/driver/wine_driver.exe
-# Each case file with the locale that gives its ANSI code page; Wine takes it from LC_ALL here (LANG
-# alone leaves it at 1252 on a machine without that system locale).
-for cases in cp1252:en_US.UTF-8 cp932:ja_JP.UTF-8; do
-  name=${cases%%:*} locale=${cases#*:}
-  case_file=$source_dir/tests/wine/cases/$name.txt
+# Runs the driver on one case file with the locale that gives its ANSI code page; Wine takes it from
+# LC_ALL here (LANG alone leaves it at 1252 on a machine without that system locale).
+# Usage: run_cases NAME LOCALE PROGRAM_DIR
+run_cases() {
+  local name=$1 locale=$2 program_dir=$3
+  local case_file=$source_dir/tests/wine/cases/$name.txt
   "$native_outputs" "$case_file" "$run_dir/expected" "$native_argcon" "$native_argbox"
   echo "== $name cases under Wine (LC_ALL=$locale)"
-  command=$(printf '%q ' env LC_ALL="$locale" wine "$driver" "$case_file" "$run_dir/expected" "$win32_dir" \
+  local command status=0
+  command=$(printf '%q ' env LC_ALL="$locale" wine "$driver" "$case_file" "$run_dir/expected" "$program_dir" \
     "$run_dir/work" "$run_dir/$name-results.txt")
-  status=0
   script -qec "$command" /dev/null <"$run_dir/input" >"$run_dir/$name-terminal.log" 2>&1 || status=$?
   cat "$run_dir/$name-results.txt" 2>/dev/null || echo "FAIL the driver left no results (status $status)"
   if [ "$status" -ne 0 ]; then failed=1; fi
+}
+run_cases cp1252 en_US.UTF-8 "$win32_dir"
+run_cases cp932 ja_JP.UTF-8 "$win32_dir"
+
+# The programs moved from their base 0x400000 to 0x10000000, a free address under Wine, as a rebasing
+# tool moves them.
+mkdir -p "$run_dir/rebased"
+for program in argcon argbox; do
+  python3 "$source_dir/tests/pe_tool.py" rebase "$win32_dir/$program.exe" "$run_dir/rebased/$program.exe" 0x10000000
 done
+run_cases rebased en_US.UTF-8 "$run_dir/rebased"
 exit $failed
