@@ -2,7 +2,7 @@
 
 #include "console/key_tables.h"
 
-std::optional<std::uint8_t> pending_byte;
+int pending_byte = -1;
 platform::Handle console_input = console_input_not_opened;
 
 namespace {
@@ -44,9 +44,9 @@ int read_key() {
 }  // namespace
 
 int wait_for_key() {
-    if (pending_byte) {
-        const int byte = *pending_byte;
-        pending_byte.reset();
+    if (pending_byte != -1) {
+        const int byte = pending_byte;
+        pending_byte = -1;
         return byte;
     }
     if (console_input == platform::INVALID_HANDLE_VALUE) return -1;

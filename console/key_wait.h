@@ -12,12 +12,11 @@ struct CodePair {
     std::uint8_t second;
 };
 
-// The second byte of the last two-byte code returned, until a wait returns it.
-extern std::optional<std::uint8_t> pending_byte;
+// The second byte of the last two-byte code returned, or -1 for none.
+extern int pending_byte;
 
 // The console input: console_input_not_opened, INVALID_HANDLE_VALUE (the one open failed), or open.
-// Not opened is the null handle, which no open returns, so that the process starts with it in .bss.
-inline constexpr platform::Handle console_input_not_opened = 0;
+inline constexpr platform::Handle console_input_not_opened = -2;
 extern platform::Handle console_input;
 
 // Blocks until a key goes down and returns its code: its character, or the first byte of its two-byte

@@ -37,7 +37,7 @@ protected:
         handle_table = nullptr;
         stream_table = nullptr;
         lead_byte_table_filled = false;
-        pending_byte.reset();
+        pending_byte = -1;
         console_input = console_input_not_opened;
         platform_double::reset();
     }

@@ -68,7 +68,7 @@ void reset_process() {
     stream_table = nullptr;
     argument_list = ArgumentList{0, nullptr};
     lead_byte_table_filled = false;
-    pending_byte.reset();
+    pending_byte = -1;
     console_input = console_input_not_opened;
     platform_double::reset();
 }

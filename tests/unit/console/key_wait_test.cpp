@@ -30,7 +30,7 @@ protected:
     void TearDown() override { reset_all(); }
 
     static void reset_all() {
-        pending_byte.reset();
+        pending_byte = -1;
         console_input = console_input_not_opened;
         platform_double::reset();
     }
@@ -235,7 +235,7 @@ TEST_F(KeyWait, KeyWithCharacterGivesItsByteWhateverItsFlags) {
         reset_all();
         script({c.record});
         EXPECT_EQ(wait_for_key(), c.key);
-        EXPECT_EQ(pending_byte, std::nullopt) << "key " << c.key;
+        EXPECT_EQ(pending_byte, -1) << "key " << c.key;
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(KeyWait, PendingByteComesNextWithoutTouchingTheConsole) {
 
     EXPECT_EQ(wait_for_key(), 59);
     EXPECT_EQ(platform_double::calls, calls_after_first);
-    EXPECT_EQ(pending_byte, std::nullopt);
+    EXPECT_EQ(pending_byte, -1);
 
     EXPECT_EQ(wait_for_key(), 'x');
     EXPECT_EQ(platform_double::console_input.reads, 2u);
@@ -318,7 +318,7 @@ TEST_F(KeyWait, RecordsWithoutAKeyToReturnArePassedOver) {
         script({c.record, key_down('z', 0x2c)});
         EXPECT_EQ(wait_for_key(), 'z') << c.name;
         EXPECT_EQ(platform_double::console_input.reads, 2u) << c.name;
-        EXPECT_EQ(pending_byte, std::nullopt) << c.name;
+        EXPECT_EQ(pending_byte, -1) << c.name;
     }
 }
 
