@@ -16,6 +16,7 @@ const scriptUrl = self.document ? document.currentScript.src : self.location.hre
 const compiled = {};
 
 function compiledModule(program) {
+  if (program instanceof WebAssembly.Module) return program;
   if (!compiled[program]) {
     compiled[program] = fetch(new URL(moduleFiles[program], scriptUrl))
       .then((response) => {
@@ -43,7 +44,7 @@ function bytesOf(value) {
 // Runs program on a fresh instance and hands back what it did: its writes and boxes, its status and
 // the instance, for reading what the run left in memory.
 async function runModule(program, line, options = {}) {
-  const module = await compiledModule(program);
+  const module = await compiledModule(options.module ?? program);
   let memory = null;
   const bytesAt = (address, count) => new Uint8Array(memory.buffer, address, count).slice();
   const stringAt = (address) => {
@@ -52,10 +53,26 @@ async function runModule(program, line, options = {}) {
     while (all[end] !== 0) end++;
     return all.slice(address, end);
   };
-  const run = { writes: [], boxes: [], status: null, exports: null, stringAt, bytesAt };
+  // Every write's bytes go into one growing area, and each write is kept as its place there: a line
+  // can make tens of thousands of writes.
+  let written = new Uint8Array(65536);
+  let writtenLength = 0;
+  const writePlaces = [];
+  let memoryBytes = new Uint8Array(0);
+  const run = { boxes: [], status: null, exports: null, stringAt, bytesAt };
   const instance = await WebAssembly.instantiate(module, {
     page: {
-      write_file: (handle, address, count) => run.writes.push({ handle, bytes: bytesAt(address, count) }),
+      write_file: (handle, address, count) => {
+        if (writtenLength + count > written.length) {
+          const larger = new Uint8Array(Math.max(2 * written.length, writtenLength + count));
+          larger.set(written.subarray(0, writtenLength));
+          written = larger;
+        }
+        if (memoryBytes.buffer !== memory.buffer) memoryBytes = new Uint8Array(memory.buffer);
+        for (let index = 0; index < count; index++) written[writtenLength + index] = memoryBytes[address + index];
+        writePlaces.push(handle, writtenLength, count);
+        writtenLength += count;
+      },
       message_box: (owner, text, caption, style) =>
         run.boxes.push({ owner, text: stringAt(text), caption: new TextDecoder('windows-1252').decode(stringAt(caption)), style }),
       exit_process: (status) => { throw new ProcessExit(status); },
@@ -99,6 +116,18 @@ async function runModule(program, line, options = {}) {
     if (!(end instanceof ProcessExit)) throw end;
     run.status = end.status;
   }
+  // The writes to one handle: how many, the bytes of each, and all their bytes.
+  run.writesTo = (handle) => {
+    const places = [];
+    for (let index = 0; index < writePlaces.length; index += 3) {
+      if (writePlaces[index] === handle) places.push(writePlaces[index + 1], writePlaces[index + 2]);
+    }
+    const count = places.length / 2;
+    const chunk = (index) => written.subarray(places[2 * index], places[2 * index] + places[2 * index + 1]);
+    const everyWrite = count === writePlaces.length / 3;
+    const all = everyWrite ? written.subarray(0, writtenLength) : joined(Array.from({ length: count }, (_, index) => chunk(index)));
+    return { count, chunk, all };
+  };
   return run;
 }
 
@@ -112,16 +141,19 @@ function joined(chunks) {
   return all;
 }
 
-// argcon on line: standard output, its WriteFile calls, the status, and for the page the ArgumentList
-// (element 0 included) and the second byte of a two-byte key code still pending.
+// argcon on line: standard output and its WriteFile calls, the status, and for the page the
+// ArgumentList (element 0 included) and the second byte of a two-byte key code still pending.
 async function runArgcon(line, options) {
   const run = await runModule('argcon', line, options);
-  const writes = run.writes.filter((write) => write.handle === standardOutput).map((write) => write.bytes);
+  const writes = run.writesTo(standardOutput);
+  // Nothing is allocated after the run, so views into its memory stay as they are.
+  const memory = new Uint8Array(run.exports.memory.buffer);
   const argumentList = [];
   for (let index = 0; index < run.exports.argument_count(); index++) {
-    argumentList.push(run.stringAt(run.exports.argument(index)));
+    const start = run.exports.argument(index);
+    argumentList.push(memory.subarray(start, memory.indexOf(0, start)));
   }
-  return { stdout: joined(writes), writes, status: run.status, argumentList, pending: run.exports.pending_byte() };
+  return { stdout: writes.all, writes, status: run.status, argumentList, pending: run.exports.pending_byte() };
 }
 
 // argbox on line: the boxes it showed, the status, and for the page its parameters after the name.
@@ -139,16 +171,39 @@ async function runArgbox(line, options) {
   return { boxes, status: run.status, parameters };
 }
 
-// Lines longer than this run argbox in a worker of their own: its rules rescan the line for every
-// parameter.
+// argbox's rules rescan the line for every parameter, so its time grows with the square of their
+// number: lines longer than 4 KiB, and shorter ones with very many words, run it in a worker of their
+// own (about 1000 words take a few milliseconds here, 2000 some 30).
 const mainThreadArgboxLimit = 4096;
+const mainThreadWordLimit = 1000;
 
-// A job in a fresh worker; cancel() ends it, and its promise then never settles.
-function argboxInWorker(line, options) {
-  const worker = new Worker(scriptUrl);
-  const result = new Promise((resolve, reject) => {
+// The words of a line as runs of bytes above the space: a measure of argbox's work, not its rules.
+function wordCount(bytes) {
+  let count = 0;
+  let inWord = false;
+  for (const byte of bytes) {
+    if (byte > 0x20 && !inWord) count++;
+    inWord = byte > 0x20;
+  }
+  return count;
+}
+
+function argboxRunsInWorker(bytes) {
+  return bytes.length > mainThreadArgboxLimit || wordCount(bytes) > mainThreadWordLimit;
+}
+
+// Workers started ahead, each given the compiled module with its first job; a job that is cancelled
+// ends its worker, and its promise then never settles.
+const idleWorkers = [];
+
+async function argboxInWorker(line, options, job) {
+  const worker = idleWorkers.pop() ?? new Worker(scriptUrl);
+  job.cancel = () => worker.terminate();
+  const module = await compiledModule('argbox');
+  return new Promise((resolve, reject) => {
     worker.onmessage = (message) => {
-      worker.terminate();
+      job.cancel = () => {};
+      idleWorkers.push(worker);
       if (message.data.error) reject(new Error(message.data.error));
       else resolve(message.data.result);
     };
@@ -156,14 +211,14 @@ function argboxInWorker(line, options) {
       worker.terminate();
       reject(new Error(error.message));
     };
+    worker.postMessage({ line: bytesOf(line), options: { ...options, module } });
   });
-  worker.postMessage({ line: bytesOf(line), options });
-  return { result, cancel: () => worker.terminate() };
 }
 
 function argboxJob(line, options) {
-  if (bytesOf(line).length <= mainThreadArgboxLimit) return { result: runArgbox(line, options), cancel() {} };
-  return argboxInWorker(line, options);
+  const job = { cancel() {} };
+  job.result = argboxRunsInWorker(bytesOf(line)) ? argboxInWorker(line, options, job) : runArgbox(line, options);
+  return job;
 }
 
 if (!self.document) {
@@ -178,7 +233,7 @@ if (!self.document) {
   self.orvanel = {
     argcon: async (bytes, options = {}) => {
       const { stdout, writes, status } = await runArgcon(bytes, options);
-      return { stdout, writes, status };
+      return { stdout, writes: Array.from({ length: writes.count }, (_, index) => writes.chunk(index)), status };
     },
     argbox: async (bytes, options = {}) => {
       const { boxes, status } = await argboxJob(bytes, options).result;
@@ -380,6 +435,7 @@ if (self.document) {
   // Rows beyond these are summed up, so that a long line still answers within a frame.
   const rowLimit = 200;
   const hexLimit = 512;
+  const outputLimit = 4096;
   let generation = 0;
   let argboxRunning = { cancel() {} };
 
@@ -412,9 +468,11 @@ if (self.document) {
   }
 
   function showWrites(writes) {
-    const items = writes.slice(0, rowLimit).map((chunk, index) =>
-      element('li', `WriteFile #${index + 1}: ${chunk.length} byte${chunk.length === 1 ? '' : 's'}: ${hexBytes(chunk, 24)}`));
-    if (writes.length > rowLimit) items.push(element('li', `… ${writes.length - rowLimit} more`));
+    const items = Array.from({ length: Math.min(writes.count, rowLimit) }, (_, index) => {
+      const chunk = writes.chunk(index);
+      return element('li', `WriteFile #${index + 1}: ${chunk.length} byte${chunk.length === 1 ? '' : 's'}: ${hexBytes(chunk, 24)}`);
+    });
+    if (writes.count > rowLimit) items.push(element('li', `… ${writes.count - rowLimit} more`));
     $('writes').replaceChildren(...items);
   }
 
@@ -449,13 +507,15 @@ if (self.document) {
 
     argboxRunning.cancel();
     argboxRunning = argboxJob(line.bytes, { codePage, moduleName: moduleName.bytes });
-    setWorking(line.bytes.length > mainThreadArgboxLimit);
+    setWorking(argboxRunsInWorker(line.bytes));
     const boxResult = argboxRunning.result;
 
     const consoleResult = await runArgcon(line.bytes, options);
     if (current !== generation) return;
     showArguments(consoleResult.argumentList, codePage);
-    $('stdout').textContent = visibleOutput(consoleResult.stdout, codePage);
+    $('stdout').textContent = visibleOutput(consoleResult.stdout.subarray(0, outputLimit), codePage) +
+      (consoleResult.stdout.length > outputLimit ? `\n… ${consoleResult.stdout.length - outputLimit} more bytes` : '');
+    $('stdout-size').textContent = `${consoleResult.stdout.length} bytes`;
     showWrites(consoleResult.writes);
     showStatus($('argcon-status'), consoleResult.status);
 
@@ -480,6 +540,7 @@ if (self.document) {
   }
 
   function start() {
+    idleWorkers.push(new Worker(scriptUrl));
     $('module-name').value = escapedLine(asciiBytes(defaultModuleNames.argcon));
     for (const id of ['line', 'code-page', 'output', 'module-name']) $(id).addEventListener('input', update);
     $('key-area').addEventListener('keydown', pressKey);

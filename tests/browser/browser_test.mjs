@@ -202,6 +202,32 @@ test('each module is at most 16 KiB', () => {
   }
 });
 
+test('the output kinds, queued keys and a fresh module for every run, through the script API', async () => {
+  const runs = await page.evaluate(async () => {
+    const line = Uint8Array.from('p a b', (character) => character.charCodeAt(0));
+    const text = (chunk) => String.fromCharCode(...chunk);
+    const summary = (run) => ({ writes: run.writes.map(text), status: run.status });
+    return {
+      console: summary(await orvanel.argcon(line, { output: 'console' })),
+      pipe: summary(await orvanel.argcon(line, { output: 'pipe' })),
+      missing: summary(await orvanel.argcon(line, { output: 'missing' })),
+      keyUpThenLetter: summary(await orvanel.argcon(line, {
+        output: 'missing', keys: [{ keyDown: false, char: 0x62, scan: 0x30, flags: 0 }, { keyDown: true, char: 0x61, scan: 0x1E, flags: 0 }] })),
+      f1: summary(await orvanel.argcon(line, { output: 'missing', keys: [{ keyDown: true, char: 0, scan: 0x3B, flags: 0 }] })),
+      afterF1: summary(await orvanel.argcon(line, { output: 'missing' })),
+      signed: summary(await orvanel.argcon(line, { output: 'missing', keys: [{ keyDown: true, char: 0xE9, scan: 0x1E, flags: 0 }] })),
+    };
+  });
+  assert.deepEqual(runs.console.writes, ['ORVANEL by Kestrum\r\n-----\r\n', 'a', ' \r\n', 'b', ' \r\n',
+    '-----\r\nPress any key to exit.']);
+  assert.deepEqual(runs.pipe.writes, ['ORVANEL by Kestrum\r\n-----\r\na \r\nb \r\n-----\r\nPress any key to exit.']);
+  assert.deepEqual(runs.missing, { writes: [], status: -1 });
+  assert.equal(runs.keyUpThenLetter.status, 0x61, 'a key going up is passed over');
+  assert.equal(runs.f1.status, 0, 'F1 gives the first byte of its two-byte code');
+  assert.equal(runs.afterF1.status, -1, 'no pending byte is left from the run before');
+  assert.equal(runs.signed.status, 0xE9, 'a character byte above 0x7F is its unsigned value');
+});
+
 // ---- The page itself
 
 const text = (selector) => page.$eval(selector, (element) => element.textContent);
