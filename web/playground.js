@@ -173,9 +173,10 @@ async function runArgbox(line, options) {
 
 // argbox's rules rescan the line for every parameter, so its time grows with the square of their
 // number: lines longer than 4 KiB, and shorter ones with very many words, run it in a worker of their
-// own (about 1000 words take a few milliseconds here, 2000 some 30).
+// own. Every parameter rescans the line up to it, so its work is about words × bytes / 2: the worst
+// 4 KiB line (2047 one-byte words) takes 25 to 55 ms here, a tenth of that work 3 to 6 ms.
 const mainThreadArgboxLimit = 4096;
-const mainThreadWordLimit = 1000;
+const mainThreadArgboxWork = 400000;
 
 // The words of a line as runs of bytes above the space: a measure of argbox's work, not its rules.
 function wordCount(bytes) {
@@ -189,7 +190,7 @@ function wordCount(bytes) {
 }
 
 function argboxRunsInWorker(bytes) {
-  return bytes.length > mainThreadArgboxLimit || wordCount(bytes) > mainThreadWordLimit;
+  return bytes.length > mainThreadArgboxLimit || wordCount(bytes) * bytes.length / 2 > mainThreadArgboxWork;
 }
 
 // Workers started ahead, each given the compiled module with its first job; a job that is cancelled
@@ -432,8 +433,9 @@ if (self.document) {
     if (className) made.className = className;
     return made;
   };
-  // Rows beyond these are summed up, so that a long line still answers within a frame.
-  const rowLimit = 200;
+  // Rows beyond these are summed up, so that a long line still answers within a frame: laying out
+  // the page costs about 20 µs a row.
+  const rowLimit = 50;
   const hexLimit = 512;
   const outputLimit = 4096;
   let generation = 0;

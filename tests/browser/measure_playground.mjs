@@ -46,7 +46,16 @@ const figures = await page.evaluate(async () => {
     argconApi32767: await timeApi(() => orvanel.argcon(bytes(longConsole[0]), { output: 'pipe' })),
     argconApi32767Quoted: await timeApi(() => orvanel.argcon(bytes(longQuoted[0]), { output: 'pipe' })),
     argboxApi4096: await timeApi(() => orvanel.argbox(bytes(box4k[0]))),
+    argboxMainThread4096: await timeApi(() => runArgbox(bytes(box4k[0]), {})),
+    argboxMainThread4096Words1000: await timeApi(() => runArgbox(bytes(spaced(2002, 'a ')), {})),
+    argboxMainThread4096Words100: await timeApi(() => runArgbox(bytes(spaced(4096, 'abcdefghijklmnopqrstuvwxyzabcdefghijklmn ')), {})),
     argconView32767: await timeView(longConsole, 'stdout'),
+    argconView32767Pipe: await (async () => {
+      document.getElementById('output').value = 'pipe';
+      const figure = await timeView(longConsole, 'stdout');
+      document.getElementById('output').value = 'console';
+      return figure;
+    })(),
     argboxView4096: await timeView(box4k, 'box-text'),
   };
 
@@ -95,6 +104,9 @@ const figures = await page.evaluate(async () => {
   result.boxAfterTyping = performance.now() - start;
   return result;
 });
-console.log(JSON.stringify(figures, null, 2));
+const rounded = (value) => (typeof value === 'number' ? Math.round(value * 10) / 10 : value);
+for (const [name, value] of Object.entries(figures)) {
+  console.log(name.padEnd(32), typeof value === 'object' ? `median ${rounded(value.median)} ms, worst ${rounded(value.worst)} ms` : `${rounded(value)} ms`);
+}
 await chromium.close();
 site.close();
