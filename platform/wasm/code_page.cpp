@@ -1,32 +1,13 @@
 // Code-page services for the code page the page chose.
 #include "platform/code_page.h"
 
+#include "platform/known_code_pages.h"
 #include "platform/wasm/wasm_page.h"
 
 namespace {
 
-struct KnownCodePage {
-    std::uint32_t id;
-    std::uint32_t max_char_size;
-    std::uint8_t lead_bytes[platform::MAX_LEADBYTES];
-};
-
-// What the Windows national-language tables report for the code pages the page offers.
-constexpr KnownCodePage known_code_pages[] = {
-    {932, 2, {0x81, 0x9F, 0xE0, 0xFC}},
-    {936, 2, {0x81, 0xFE}},
-    {949, 2, {0x81, 0xFE}},
-    {950, 2, {0x81, 0xFE}},
-    {1361, 2, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
-    {65001, 4, {}},
-    {1252, 1, {}},
-};
-
-const KnownCodePage* find_code_page(std::uint32_t id) {
-    for (const KnownCodePage& page : known_code_pages)
-        if (page.id == id) return &page;
-    return nullptr;
-}
+using platform::find_code_page;
+using platform::KnownCodePage;
 
 // One flag per byte value, set for the lead bytes of the chosen code page at the first step.
 bool lead_byte_flags[256];
