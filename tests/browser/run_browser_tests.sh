@@ -33,5 +33,5 @@ fi
 work_dir=$build_dir/browser-run
 rm -rf "$work_dir" && mkdir -p "$work_dir"
 cd "$test_dir"
-node --test-reporter=spec browser_test.mjs "$wasm_dir/web" "$native_argcon" "$native_argbox" "$exec_line" \
+node browser_test.mjs "$wasm_dir/web" "$native_argcon" "$native_argbox" "$exec_line" \
   "$work_dir" "$locale_dir"
