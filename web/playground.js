@@ -59,7 +59,7 @@ async function runModule(program, line, options = {}) {
   let writtenLength = 0;
   const writePlaces = [];
   let memoryBytes = new Uint8Array(0);
-  const run = { boxes: [], status: null, exports: null, stringAt, bytesAt };
+  const run = { boxes: [], status: null, exports: null, bytesAt };
   const instance = await WebAssembly.instantiate(module, {
     page: {
       write_file: (handle, address, count) => {
@@ -168,7 +168,7 @@ async function runArgbox(line, options) {
     parameters.push(run.bytesAt(run.exports.parameter_bytes(), length));
   }
   const boxes = run.boxes.map(({ text, caption, style }) => ({ text, caption, style }));
-  return { boxes, status: run.status, parameters };
+  return { boxes, status: run.status, parameters, owners: run.boxes.map((box) => box.owner) };
 }
 
 // argbox's rules rescan the line for every parameter, so its time grows with the square of their
@@ -482,7 +482,10 @@ if (self.document) {
     const box = result.boxes[0];
     $('box-caption').textContent = box ? box.caption : '';
     $('box-text').textContent = box ? textOf(box.text, codePage) : '';
-    $('box-style').textContent = box ? `style 0x${box.style.toString(16).toUpperCase()}` : '';
+    const information = box !== undefined && (box.style & 0x40) !== 0;
+    $('box-icon').hidden = !information;
+    $('box-style').textContent = box ? `owner ${result.owners[0] || '0 (none)'}, style 0x${box.style.toString(16).toUpperCase()}` +
+      (information ? ' (MB_OK | MB_ICONINFORMATION)' : '') : '';
     const parameters = result.parameters.slice(0, rowLimit).map((bytes) => {
       const item = element('li');
       item.append(element('span', textOf(bytes, codePage), 'text'), element('span', hexBytes(bytes, 64), 'hex'));

@@ -255,6 +255,8 @@ test('typing a line shows its arguments, its bytes and its box text', async () =
   ]);
   assert.equal(await text('#line-bytes'), '14 bytes: 78 20 22 61 20 62 22 20 63 5C 22 64 09 65');
   assert.equal(await text('#box-caption'), 'Orvanel.');
+  assert.equal(await text('#box-style'), 'owner 0 (none), style 0x40 (MB_OK | MB_ICONINFORMATION)');
+  assert.equal(await page.$eval('#box-icon', (icon) => icon.hidden), false);
   const parameters = await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent));
   assert.deepEqual(parameters, ['a b', 'c\\d\u2409e']);
   assert.equal(await text('#argcon-status'), '-1 (0xFFFFFFFF)');
