@@ -232,6 +232,19 @@ test('the output kinds, queued keys and a fresh module for every run, through th
 
 const text = (selector) => page.$eval(selector, (element) => element.textContent);
 
+// Waits until the cells of one column of the ArgumentList are the expected ones: the page answers
+// every keystroke, so what it shows passes through the lines typed on the way.
+async function waitForColumn(column, expected) {
+  try {
+    await page.waitForFunction((selector, wanted) => JSON.stringify([...document.querySelectorAll(selector)]
+      .map((cell) => cell.textContent)) === wanted, { timeout: 30000 }, `#arguments td.${column}`, JSON.stringify(expected));
+  } catch (error) {
+    const shown = await page.$$eval(`#arguments td.${column}`, (list) => list.map((cell) => cell.textContent));
+    assert.deepEqual(shown, expected, `the ArgumentList's ${column} column`);
+    throw error;
+  }
+}
+
 async function typeLine(line) {
   await page.focus('#line');
   await page.keyboard.down('Control');
@@ -268,19 +281,16 @@ test('typing a line shows its arguments, its bytes and its box text', async () =
 test('a code page and a byte escape: under 932 a lead byte takes the quote after it', async () => {
   await page.select('#code-page', '932');
   await typeLine('p \\x81"a b"');
-  await page.waitForFunction(() => document.querySelectorAll('#arguments tr').length === 3, { timeout: 30000 });
-  const hexCells = await page.$$eval('#arguments td.hex', (list) => list.map((cell) => cell.textContent));
-  assert.deepEqual(hexCells, ['70', '81 22 61', '62']);
+  await waitForColumn('hex', ['70', '81 22 61', '62']);
+  assert.equal(await text('#line-bytes'), '8 bytes: 70 20 81 22 61 20 62 22');
   await page.select('#code-page', '1252');
-  await page.waitForFunction(() => document.querySelectorAll('#arguments tr').length === 2 &&
-    document.querySelectorAll('#arguments td.hex')[1].textContent === '81 61 20 62', { timeout: 30000 });
+  await waitForColumn('hex', ['70', '81 61 20 62']);
 });
 
 test('the empty line cuts the program path the page sets', async () => {
   await typeLine('');
-  await page.waitForFunction(() => document.querySelectorAll('#arguments tr').length === 2, { timeout: 30000 });
-  const cells = await page.$$eval('#arguments td.text', (list) => list.map((cell) => cell.textContent));
-  assert.deepEqual(cells, ['C:\\Program', 'Files\\Orvanel\\argcon.exe']);
+  await waitForColumn('text', ['C:\\Program', 'Files\\Orvanel\\argcon.exe']);
+  assert.equal(await text('#line-bytes'), '0 bytes: ');
 });
 
 test('a key pressed in the key area shows its record, the exit status and the pending byte', async () => {
