@@ -174,9 +174,9 @@ async function runArgbox(line, options) {
 // argbox's rules rescan the line for every parameter, so its time grows with the square of their
 // number: lines longer than 4 KiB, and shorter ones with very many words, run it in a worker of their
 // own. Every parameter rescans the line up to it, so its work is about words × bytes / 2: the worst
-// 4 KiB line (2047 one-byte words) takes 25 to 55 ms here, a tenth of that work 3 to 6 ms.
+// 4 KiB line (2047 one-byte words, a work of 4.2 million) takes about 20 ms here, a million about 5.
 const mainThreadArgboxLimit = 4096;
-const mainThreadArgboxWork = 400000;
+const mainThreadArgboxWork = 1000000;
 
 // The words of a line as runs of bytes above the space: a measure of argbox's work, not its rules.
 function wordCount(bytes) {

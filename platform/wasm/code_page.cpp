@@ -9,11 +9,12 @@ namespace {
 using platform::find_code_page;
 using platform::KnownCodePage;
 
-// One flag per byte value, set for the lead bytes of the chosen code page at the first step.
+// One flag per byte value, set for the lead bytes of the chosen code page at the first step. Made out
+// of line, so that CharNextA stays small enough to be inlined into the scanners that call it.
 bool lead_byte_flags[256];
 bool lead_byte_flags_made = false;
 
-void make_lead_byte_flags() {
+__attribute__((noinline)) void make_lead_byte_flags() {
     lead_byte_flags_made = true;
     const KnownCodePage* page = find_code_page(platform_wasm::settings.code_page);
     if (page == nullptr || page->max_char_size < 2) return;
