@@ -301,17 +301,24 @@ test('a key pressed in the key area shows its record, the exit status and the pe
     { key: 'F1', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '59' },
     { key: 'ArrowLeft', char: '0', scan: '0x4B', status: '224 (0xE0)', pending: '75', enhanced: true },
     { key: 'F11', char: '0', scan: '0x57', status: '224 (0xE0)', pending: '133' },
+    { key: 'KeyC', held: 'Control', char: '3', scan: '0x2E', status: '3 (0x3)', pending: 'none', flag: 'LEFT_CTRL_PRESSED' },
+    { key: 'F1', held: 'Shift', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '84', flag: 'SHIFT_PRESSED' },
+    { key: 'ArrowUp', held: 'Control', char: '0', scan: '0x48', status: '224 (0xE0)', pending: '141', enhanced: true, flag: 'LEFT_CTRL_PRESSED' },
   ];
   await page.focus('#key-area');
   for (const expected of keys) {
     await page.evaluate(() => { document.getElementById('key-name').textContent = ''; });
+    if (expected.held) await page.keyboard.down(expected.held);
     await page.keyboard.press(expected.key);
+    if (expected.held) await page.keyboard.up(expected.held);
     await page.waitForFunction((name) => document.getElementById('key-name').textContent === name, { timeout: 30000 }, expected.key);
     assert.equal(await text('#key-char'), expected.char, expected.key);
     assert.equal(await text('#key-scan'), expected.scan, expected.key);
     assert.equal(await text('#key-status'), expected.status, expected.key);
     assert.equal(await text('#key-pending'), expected.pending, expected.key);
-    assert.equal((await text('#key-flags')).includes('ENHANCED_KEY'), expected.enhanced === true, expected.key);
+    const flags = await text('#key-flags');
+    assert.equal(flags.includes('ENHANCED_KEY'), expected.enhanced === true, `${expected.key}: ${flags}`);
+    if (expected.flag) assert.ok(flags.includes(expected.flag), `${expected.key}: ${flags}`);
   }
 });
 
