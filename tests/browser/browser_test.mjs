@@ -278,13 +278,20 @@ test('typing a line shows its arguments, its bytes and its box text', async () =
   assert.equal(stdout, 'ORVANEL by Kestrum<CR><LF>\n-----<CR><LF>\na b <CR><LF>\nc"d <CR><LF>\ne <CR><LF>\n-----<CR><LF>\nPress any key to exit.');
 });
 
-test('a code page and a byte escape: under 932 a lead byte takes the quote after it', async () => {
+test('a code page, a byte escape and a typed character: under 932 a lead byte takes the byte after it', async () => {
   await page.select('#code-page', '932');
   await typeLine('p \\x81"a b"');
   await waitForColumn('hex', ['70', '81 22 61', '62']);
   assert.equal(await text('#line-bytes'), '8 bytes: 70 20 81 22 61 20 62 22');
   await page.select('#code-page', '1252');
   await waitForColumn('hex', ['70', '81 61 20 62']);
+  // A typed character is its bytes in the code page: under 932 this one ends in 0x5C, which escapes
+  // nothing, being part of the character.
+  await page.select('#code-page', '932');
+  await typeLine('p \u8868"a b"');
+  await waitForColumn('hex', ['70', '95 5C 61 20 62']);
+  await waitForColumn('text', ['p', '\u8868a b']);
+  await page.select('#code-page', '1252');
 });
 
 test('the empty line cuts the program path the page sets', async () => {
