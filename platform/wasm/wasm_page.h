@@ -1,6 +1,7 @@
 // What the page hands a run of a program, and the functions of the page the run calls. The page
-// instantiates the module afresh for every run, fills the settings through the exports below and then
-// calls the program's "run" export.
+// instantiates the module afresh for every run, writes what it hands over into blocks from the
+// "reserve" export, fills the settings that the "settings" export points at, and then calls the
+// program's "run" export.
 #pragma once
 
 #include <cstddef>
