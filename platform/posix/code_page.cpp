@@ -5,24 +5,12 @@
 #include <locale.h>
 #include <strings.h>
 
+#include "platform/known_code_pages.h"
+
 namespace {
 
-struct KnownCodePage {
-    std::uint32_t id;
-    std::uint32_t max_char_size;
-    std::uint8_t lead_bytes[platform::MAX_LEADBYTES];
-};
-
-// What the Windows national-language tables report for the code pages the locale can name.
-constexpr KnownCodePage known_code_pages[] = {
-    {932, 2, {0x81, 0x9F, 0xE0, 0xFC}},
-    {936, 2, {0x81, 0xFE}},
-    {949, 2, {0x81, 0xFE}},
-    {950, 2, {0x81, 0xFE}},
-    {1361, 2, {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}},
-    {65001, 4, {}},
-    {1252, 1, {}},
-};
+using platform::find_code_page;
+using platform::KnownCodePage;
 
 struct CharsetName {
     const char* name;
@@ -34,12 +22,6 @@ constexpr CharsetName charset_names[] = {
     {"GB18030", 936},   {"EUC-KR", 949},  {"CP949", 949},   {"BIG5", 950},   {"JOHAB", 1361},
     {"UTF-8", 65001},
 };
-
-const KnownCodePage* find_code_page(std::uint32_t id) {
-    for (const KnownCodePage& page : known_code_pages)
-        if (page.id == id) return &page;
-    return nullptr;
-}
 
 // One flag per byte value, set for the lead bytes of the ANSI code page; made at the first step.
 struct LeadByteFlags {
