@@ -107,6 +107,17 @@ TEST_F(Argbox, MessageTextGrowsGeometrically) {
     EXPECT_LT(process.allocations, 20);
 }
 
+TEST_F(Argbox, ParametersOfAlternatingLengthsDoNotResizeTheParameterTextOnEveryRescan) {
+    // Every rescan of this line fills the parameter text with one and two bytes in turn; once its
+    // block holds the longest of them, joining needs the heap only for the message text.
+    std::string line = "pr";
+    for (int i = 0; i < 500; ++i) line += " a bb";
+    process.command_line = line;
+    EXPECT_EQ(exit_status_of(argbox_main), 0u);
+    EXPECT_EQ(window.boxes.at(0).text.size(), 2500u);
+    EXPECT_LT(process.allocations, 20);
+}
+
 TEST_F(Argbox, CountsTwiceThenFetchesEachParameterFromTheLine) {
     process.command_line = "prog a b c";
     EXPECT_EQ(exit_status_of(argbox_main), 0u);
