@@ -2,10 +2,16 @@
 # End to end under Wine: builds the win32 tree, records what the native programs write for the same
 # command lines, then runs the Win32 driver on each case file under Wine, on a terminal (`script`), with
 # an X display (Xvfb) for the boxes.
-# Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS
+# Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS [CASES:LOCALE...]
+# Without CASES:LOCALE pairs it runs the case files of tests/wine/cases, each under its locale.
 set -euo pipefail
 
 source_dir=$1 build_dir=$2 native_argcon=$3 native_argbox=$4 native_outputs=$5
+shift 5
+case_sets=("$@")
+if [ ${#case_sets[@]} -eq 0 ]; then
+  case_sets=("$source_dir/tests/wine/cases/cp1252.txt:en_US.UTF-8" "$source_dir/tests/wine/cases/cp932.txt:ja_JP.UTF-8")
+fi
 skip_status=77
 install_command="dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix wine wine32:i386 xvfb"
 
@@ -64,9 +70,9 @@ export DISPLAY=:$(head -n1 "$run_dir/display")
 driver=$win32_dir/tests/wine/driver/wine_driver.exe
 # Each case file with the locale that gives its ANSI code page; Wine takes it from LC_ALL here (LANG
 # alone leaves it at 1252 on a machine without that system locale).
-for cases in cp1252:en_US.UTF-8 cp932:ja_JP.UTF-8; do
-  name=${cases%%:*} locale=${cases#*:}
-  case_file=$source_dir/tests/wine/cases/$name.txt
+for cases in "${case_sets[@]}"; do
+  case_file=${cases%:*} locale=${cases##*:}
+  name=$(basename "$case_file" .txt)
   "$native_outputs" "$case_file" "$run_dir/expected" "$native_argcon" "$native_argbox"
   echo "== $name cases under Wine (LC_ALL=$locale)"
   command=$(printf '%q ' env LC_ALL="$locale" wine "$driver" "$case_file" "$run_dir/expected" "$win32_dir" \
