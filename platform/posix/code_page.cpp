@@ -5,6 +5,8 @@
 #include <locale.h>
 #include <strings.h>
 
+#include "platform/posix/code_page_rules.h"
+
 namespace {
 
 struct KnownCodePage {
@@ -41,31 +43,33 @@ const KnownCodePage* find_code_page(std::uint32_t id) {
     return nullptr;
 }
 
-// One flag per byte value, set for the lead bytes of the ANSI code page; made at the first step.
-struct LeadByteFlags {
-    bool flags[256];
-};
+}  // namespace
 
-LeadByteFlags lead_bytes_of_acp() {
+namespace platform_posix {
+
+std::uint32_t code_page_of_charset(const char* charset) {
+    for (const CharsetName& known : charset_names)
+        if (strcasecmp(charset, known.name) == 0) return known.code_page;
+    return 1252;
+}
+
+LeadByteFlags lead_bytes_of(std::uint32_t code_page) {
     LeadByteFlags lead{};
-    const KnownCodePage* acp = find_code_page(platform::GetACP());
-    if (acp == nullptr || acp->max_char_size < 2) return lead;
-    for (unsigned i = 0; i + 1 < platform::MAX_LEADBYTES && acp->lead_bytes[i] != 0; i += 2)
-        for (unsigned byte = acp->lead_bytes[i]; byte <= acp->lead_bytes[i + 1]; ++byte) lead.flags[byte] = true;
+    const KnownCodePage* page = find_code_page(code_page);
+    if (page == nullptr || page->max_char_size < 2) return lead;
+    for (unsigned i = 0; i + 1 < platform::MAX_LEADBYTES && page->lead_bytes[i] != 0; i += 2)
+        for (unsigned byte = page->lead_bytes[i]; byte <= page->lead_bytes[i + 1]; ++byte) lead.flags[byte] = true;
     return lead;
 }
 
-}  // namespace
+}  // namespace platform_posix
 
 namespace platform {
 
 std::uint32_t GetACP() {
     static const std::uint32_t acp = [] {
         setlocale(LC_CTYPE, "");
-        const char* charset = nl_langinfo(CODESET);
-        for (const CharsetName& known : charset_names)
-            if (strcasecmp(charset, known.name) == 0) return known.code_page;
-        return std::uint32_t{1252};
+        return platform_posix::code_page_of_charset(nl_langinfo(CODESET));
     }();
     return acp;
 }
@@ -80,9 +84,8 @@ int GetCPInfo(std::uint32_t code_page, CpInfo* info) {
 
 const char* CharNextA(const char* position) {
     if (*position == '\0') return position;
-    static const LeadByteFlags lead = lead_bytes_of_acp();
-    if (lead.flags[static_cast<unsigned char>(*position)] && position[1] != '\0') return position + 2;
-    return position + 1;
+    static const platform_posix::LeadByteFlags lead = platform_posix::lead_bytes_of(GetACP());
+    return platform_posix::next_character(lead, position);
 }
 
 }  // namespace platform
