@@ -5,6 +5,10 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
 #include "platform/posix/code_page_rules.h"
 
 namespace {
@@ -53,6 +57,34 @@ std::uint32_t code_page_of_charset(const char* charset) {
     return 1252;
 }
 
+const char* character_locale_name() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* name = std::getenv(variable);
+        if (name != nullptr && name[0] != '\0') return name;
+    }
+    return nullptr;
+}
+
+std::uint32_t code_page_named_by(const char* name) {
+    if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return 1252;
+    if (std::strchr(name, '/') != nullptr) return 0;
+    const char* codeset = std::strchr(name, '.');
+    if (codeset == nullptr) return 0;
+    ++codeset;
+    const std::size_t length = std::strcspn(codeset, "@");
+    for (const char* utf8 : {"UTF-8", "utf8"})
+        if (length == std::strlen(utf8) && strncasecmp(codeset, utf8, length) == 0) return 65001;
+    return 0;
+}
+
+std::uint32_t locale_code_page() {
+    static const std::uint32_t code_page = [] {
+        setlocale(LC_CTYPE, "");
+        return code_page_of_charset(nl_langinfo(CODESET));
+    }();
+    return code_page;
+}
+
 LeadByteFlags lead_bytes_of(std::uint32_t code_page) {
     LeadByteFlags lead{};
     const KnownCodePage* page = find_code_page(code_page);
@@ -67,9 +99,10 @@ LeadByteFlags lead_bytes_of(std::uint32_t code_page) {
 namespace platform {
 
 std::uint32_t GetACP() {
+    // Taking the locale reads its files; where the name settles the code page, that is left undone.
     static const std::uint32_t acp = [] {
-        setlocale(LC_CTYPE, "");
-        return platform_posix::code_page_of_charset(nl_langinfo(CODESET));
+        const std::uint32_t named = platform_posix::code_page_named_by(platform_posix::character_locale_name());
+        return named != 0 ? named : platform_posix::locale_code_page();
     }();
     return acp;
 }

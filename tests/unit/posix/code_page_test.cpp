@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,74 @@ TEST(GetCPInfo, Utf8HasNoRangesAnd1252IsSingleByteAndOthersFail) {
     EXPECT_EQ(info.MaxCharSize, 1u);
     EXPECT_TRUE(ranges_of(info).empty());
     EXPECT_EQ(platform::GetCPInfo(437, &info), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CodePageNamedBy, ThePagesANameAloneSettles) {
+    const struct {
+        const char* name;
+        std::uint32_t code_page;   // 0: the name does not tell, the locale is taken
+    } cases[] = {
+        {nullptr, 1252}, {"C", 1252}, {"POSIX", 1252},
+        {"C.UTF-8", 65001}, {"en_US.UTF-8", 65001}, {"de_DE.utf8", 65001}, {"ja_JP.UTF-8", 65001},
+        {"sr_RS.UTF-8@latin", 65001}, {"xx.Utf-8", 65001},
+        // Names that may stand for a double-byte locale, or whose codeset is something else.
+        {"ja_JP.SJIS", 0}, {"zh_CN.GB18030", 0}, {"ko_KR.JOHAB", 0}, {"zh_TW.BIG5", 0}, {"ja_JP", 0},
+        {"japanese", 0}, {"en_US", 0}, {"en_US.UTF-16", 0}, {"en_US.UTF-8x", 0}, {"C.", 0}, {"c", 0},
+        {"/tmp/locales/ja.utf8", 0}, {"UTF-8", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name == nullptr ? "(none)" : c.name);
+        EXPECT_EQ(platform_posix::code_page_named_by(c.name), c.code_page);
+    }
+}
+
+// Sets the three variables for the test and puts back what the process had.
+class LocaleVariables : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            saved.push_back(value == nullptr ? std::optional<std::string>{} : std::string(value));
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            if (saved[i])
+                setenv(names[i], saved[i]->c_str(), 1);
+            else
+                unsetenv(names[i]);
+        }
+    }
+    static void set(const char* lc_all, const char* lc_ctype, const char* lang) {
+        const char* values[] = {lc_all, lc_ctype, lang};
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (values[i] == nullptr)
+                unsetenv(names[i]);
+            else
+                setenv(names[i], values[i], 1);
+        }
+    }
+    static constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+};
+
+TEST_F(LocaleVariables, LcAllThenLcCtypeThenLangTheFirstThatIsNotEmpty) {
+    set("a", "b", "c");
+    EXPECT_STREQ(platform_posix::character_locale_name(), "a");
+    set(nullptr, "b", "c");
+    EXPECT_STREQ(platform_posix::character_locale_name(), "b");
+    set("", "", "c");
+    EXPECT_STREQ(platform_posix::character_locale_name(), "c");
+    set(nullptr, "", "c");
+    EXPECT_STREQ(platform_posix::character_locale_name(), "c");
+    set("", nullptr, "");
+    EXPECT_EQ(platform_posix::character_locale_name(), nullptr);
+    set(nullptr, nullptr, nullptr);
+    EXPECT_EQ(platform_posix::character_locale_name(), nullptr);
 }
 
 }  // namespace
