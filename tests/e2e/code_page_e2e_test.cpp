@@ -63,30 +63,35 @@ const DoubleByteLocale double_byte_locales[] = {
     {"JOHAB", "ko_KR", {0x81, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9}, {0x80, 0xD4, 0xD7, 0xDF, 0xFA, 0xFF}},
 };
 
+// Where the locales are made, once for the suite, and whether localedef made them all.
+std::filesystem::path locale_folder;
+bool locales_made = true;
+
+std::string name_of(const DoubleByteLocale& locale) { return std::string(locale.source) + "." + locale.charmap; }
+
+std::vector<std::string> environment_of(const DoubleByteLocale& locale) {
+    return {"LOCPATH=" + locale_folder.string(), "LC_ALL=" + name_of(locale)};
+}
+
 class DoubleByteLocales : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder = std::filesystem::temp_directory_path() / ("orvanel-locales-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        locale_folder = std::filesystem::temp_directory_path() / ("orvanel-locales-" + std::to_string(getpid()));
+        std::filesystem::create_directories(locale_folder);
         for (const DoubleByteLocale& locale : double_byte_locales) {
             const std::string command = "localedef --no-warnings=ascii -f " + std::string(locale.charmap) + " -i " +
-                                        locale.source + " " + (folder / name_of(locale)).string() + " >/dev/null 2>&1";
+                                        locale.source + " " + (locale_folder / name_of(locale)).string() +
+                                        " >/dev/null 2>&1";
             const int status = std::system(command.c_str());
-            if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) made = false;
+            if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) locales_made = false;
         }
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
+    static void TearDownTestSuite() { std::filesystem::remove_all(locale_folder); }
     void SetUp() override {
-        if (!made)
+        if (!locales_made)
             GTEST_SKIP() << "localedef could not make the double-byte locales; install them with: "
                             "apt-get install -y locales";
     }
-    static std::string name_of(const DoubleByteLocale& locale) { return std::string(locale.source) + "." + locale.charmap; }
-    static std::vector<std::string> environment_of(const DoubleByteLocale& locale) {
-        return {"LOCPATH=" + folder.string(), "LC_ALL=" + name_of(locale)};
-    }
-    static inline std::filesystem::path folder;
-    static inline bool made = true;
 };
 
 std::string argcon_text(const std::vector<std::string>& arguments) {
@@ -95,41 +100,39 @@ std::string argcon_text(const std::vector<std::string>& arguments) {
     return text + "-----\r\nPress any key to exit.";
 }
 
-TEST_F(DoubleByteLocales, ArgconStepsOverExactlyTheLeadBytes) {
+// Runs check(b, lead, environment) for each edge byte b of every locale: lead tells whether b is one
+// of its lead bytes, environment selects the locale.
+template <typename Check>
+void for_each_edge_byte(const Check& check) {
     for (const DoubleByteLocale& locale : double_byte_locales) {
         SCOPED_TRACE(name_of(locale));
-        const auto check = [&](unsigned char byte, bool lead) {
-            SCOPED_TRACE(static_cast<int>(byte));
-            const std::string b(1, static_cast<char>(byte));
-            // After a lead byte the backslash is its second byte, so the quote opens a stretch;
-            // after any other byte the backslash makes the quote literal.
-            const e2e::Outcome outcome =
-                e2e::run_detached({.program = ARGCON_PATH, .argv = {"argcon", b + "\\\"a b\""},
-                                   .output = e2e::StandardOutput::pipe, .environment = environment_of(locale)});
-            EXPECT_EQ(outcome.standard_output,
-                      lead ? argcon_text({b + "\\a b"}) : argcon_text({b + "\"a", "b"}));
-        };
-        for (const unsigned char byte : locale.lead_bytes) check(byte, true);
-        for (const unsigned char byte : locale.single_bytes) check(byte, false);
+        for (const bool lead : {true, false}) {
+            for (const unsigned char byte : lead ? locale.lead_bytes : locale.single_bytes) {
+                SCOPED_TRACE(static_cast<int>(byte));
+                check(std::string(1, static_cast<char>(byte)), lead, environment_of(locale));
+            }
+        }
     }
 }
 
+TEST_F(DoubleByteLocales, ArgconStepsOverExactlyTheLeadBytes) {
+    // After a lead byte the backslash is its second byte, so the quote opens a stretch; after any
+    // other byte the backslash makes the quote literal.
+    for_each_edge_byte([](const std::string& b, bool lead, const std::vector<std::string>& environment) {
+        const e2e::Outcome outcome = e2e::run_detached({.program = ARGCON_PATH, .argv = {"argcon", b + "\\\"a b\""},
+                                                        .output = e2e::StandardOutput::pipe, .environment = environment});
+        EXPECT_EQ(outcome.standard_output, lead ? argcon_text({b + "\\a b"}) : argcon_text({b + "\"a", "b"}));
+    });
+}
+
 TEST_F(DoubleByteLocales, ArgboxStepsOverExactlyTheLeadBytes) {
-    for (const DoubleByteLocale& locale : double_byte_locales) {
-        SCOPED_TRACE(name_of(locale));
-        const auto check = [&](unsigned char byte, bool lead) {
-            SCOPED_TRACE(static_cast<int>(byte));
-            const std::string b(1, static_cast<char>(byte));
-            // After a lead byte the quote is its second byte and belongs to the parameter; after any
-            // other byte it opens a stretch that runs to the end of the line.
-            const e2e::Outcome outcome =
-                e2e::run_detached({.program = ARGBOX_PATH, .argv = {"argbox", b + "\"x y"},
-                                   .output = e2e::StandardOutput::pipe, .environment = environment_of(locale)});
-            EXPECT_EQ(outcome.standard_output, "Orvanel.\n" + (lead ? b + "\"x y " : b + "x y ") + "\n");
-        };
-        for (const unsigned char byte : locale.lead_bytes) check(byte, true);
-        for (const unsigned char byte : locale.single_bytes) check(byte, false);
-    }
+    // After a lead byte the quote is its second byte and belongs to the parameter; after any other
+    // byte it opens a stretch that runs to the end of the line.
+    for_each_edge_byte([](const std::string& b, bool lead, const std::vector<std::string>& environment) {
+        const e2e::Outcome outcome = e2e::run_detached({.program = ARGBOX_PATH, .argv = {"argbox", b + "\"x y"},
+                                                        .output = e2e::StandardOutput::pipe, .environment = environment});
+        EXPECT_EQ(outcome.standard_output, "Orvanel.\n" + (lead ? b + "\"x y " : b + "x y ") + "\n");
+    });
 }
 
 // The box as the terminal shows it, with what stands for the text replaced by the given one.
