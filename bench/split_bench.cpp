@@ -1,7 +1,9 @@
-// split_command_line on long lines of mixed content, beside a plain memcpy of the same bytes.
+// split_command_line on long lines of mixed content at two sizes, so that its time per byte shows
+// whether it stays linear in the line's length, beside the least a byte scanner does: a loop that
+// classifies each byte through a table of 256 entries and copies it.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -44,11 +46,25 @@ void split_mixed_line(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(line.size()));
 }
 
-void memcpy_mixed_line(benchmark::State& state) {
+// The class of each byte value as the console rules see it: 1 for the space, the tab, the double
+// quote and the backslash, 0 for every other byte.
+constexpr auto byte_classes = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const unsigned char special : {' ', '\t', '"', '\\'}) classes[special] = 1;
+    return classes;
+}();
+
+void classify_and_copy_mixed_line(benchmark::State& state) {
     const std::string line = mixed_line(static_cast<std::size_t>(state.range(0)));
     std::vector<char> copy(line.size() + 1);
     for (auto _ : state) {
-        std::memcpy(copy.data(), line.c_str(), line.size() + 1);
+        std::size_t special = 0;
+        for (std::size_t i = 0; i <= line.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            special += byte_classes[byte];
+            copy[i] = static_cast<char>(byte);
+        }
+        benchmark::DoNotOptimize(special);
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
@@ -58,4 +74,4 @@ void memcpy_mixed_line(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(split_mixed_line)->Arg(32 << 10)->Arg(1 << 20);
-BENCHMARK(memcpy_mixed_line)->Arg(32 << 10)->Arg(1 << 20);
+BENCHMARK(classify_and_copy_mixed_line)->Arg(32 << 10)->Arg(1 << 20);

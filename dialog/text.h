@@ -15,10 +15,12 @@ struct Text {
 // stop_with_error(203) when there is no memory.
 void resize_text_block(Text& text, std::size_t capacity);
 
-// Gives text a block of exactly length + 1 bytes and sets its length (its bytes are the caller's to
-// write). A block that already has that size is kept as it is.
+// Sets the length of text to exactly length, with its NUL after it (its bytes are the caller's to
+// write). The heap is asked only when the block is too small, and then for exactly length + 1 bytes;
+// a larger block is kept, so that a text refilled with shorter and longer contents in turn, as the
+// parameter text is on every rescan of the line, is not resized each time.
 inline void size_text(Text& text, std::size_t length) {
-    if (text.bytes == nullptr || text.capacity != length + 1) resize_text_block(text, length + 1);
+    if (text.bytes == nullptr || text.capacity < length + 1) resize_text_block(text, length + 1);
     text.length = length;
     text.bytes[length] = '\0';
 }

@@ -5,12 +5,14 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
 #include "platform/known_code_pages.h"
+#include "platform/posix/code_page_rules.h"
 
 namespace {
-
-using platform::find_code_page;
-using platform::KnownCodePage;
 
 struct CharsetName {
     const char* name;
@@ -23,31 +25,62 @@ constexpr CharsetName charset_names[] = {
     {"UTF-8", 65001},
 };
 
-// One flag per byte value, set for the lead bytes of the ANSI code page; made at the first step.
-struct LeadByteFlags {
-    bool flags[256];
-};
+}  // namespace
 
-LeadByteFlags lead_bytes_of_acp() {
+namespace platform_posix {
+
+std::uint32_t code_page_of_charset(const char* charset) {
+    for (const CharsetName& known : charset_names)
+        if (strcasecmp(charset, known.name) == 0) return known.code_page;
+    return 1252;
+}
+
+const char* character_locale_name() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* name = std::getenv(variable);
+        if (name != nullptr && name[0] != '\0') return name;
+    }
+    return nullptr;
+}
+
+std::uint32_t code_page_named_by(const char* name) {
+    if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return 1252;
+    if (std::strchr(name, '/') != nullptr) return 0;
+    const char* codeset = std::strchr(name, '.');
+    if (codeset == nullptr) return 0;
+    ++codeset;
+    const std::size_t length = std::strcspn(codeset, "@");
+    for (const char* utf8 : {"UTF-8", "utf8"})
+        if (length == std::strlen(utf8) && strncasecmp(codeset, utf8, length) == 0) return 65001;
+    return 0;
+}
+
+std::uint32_t locale_code_page() {
+    static const std::uint32_t code_page = [] {
+        setlocale(LC_CTYPE, "");
+        return code_page_of_charset(nl_langinfo(CODESET));
+    }();
+    return code_page;
+}
+
+LeadByteFlags lead_bytes_of(std::uint32_t code_page) {
     LeadByteFlags lead{};
-    const KnownCodePage* acp = find_code_page(platform::GetACP());
-    if (acp == nullptr || acp->max_char_size < 2) return lead;
-    for (unsigned i = 0; i + 1 < platform::MAX_LEADBYTES && acp->lead_bytes[i] != 0; i += 2)
-        for (unsigned byte = acp->lead_bytes[i]; byte <= acp->lead_bytes[i + 1]; ++byte) lead.flags[byte] = true;
+    const platform::KnownCodePage* page = platform::find_code_page(code_page);
+    if (page == nullptr || page->max_char_size < 2) return lead;
+    for (unsigned i = 0; i + 1 < platform::MAX_LEADBYTES && page->lead_bytes[i] != 0; i += 2)
+        for (unsigned byte = page->lead_bytes[i]; byte <= page->lead_bytes[i + 1]; ++byte) lead.flags[byte] = true;
     return lead;
 }
 
-}  // namespace
+}  // namespace platform_posix
 
 namespace platform {
 
 std::uint32_t GetACP() {
+    // Taking the locale reads its files; where the name settles the code page, that is left undone.
     static const std::uint32_t acp = [] {
-        setlocale(LC_CTYPE, "");
-        const char* charset = nl_langinfo(CODESET);
-        for (const CharsetName& known : charset_names)
-            if (strcasecmp(charset, known.name) == 0) return known.code_page;
-        return std::uint32_t{1252};
+        const std::uint32_t named = platform_posix::code_page_named_by(platform_posix::character_locale_name());
+        return named != 0 ? named : platform_posix::locale_code_page();
     }();
     return acp;
 }
@@ -62,9 +95,8 @@ int GetCPInfo(std::uint32_t code_page, CpInfo* info) {
 
 const char* CharNextA(const char* position) {
     if (*position == '\0') return position;
-    static const LeadByteFlags lead = lead_bytes_of_acp();
-    if (lead.flags[static_cast<unsigned char>(*position)] && position[1] != '\0') return position + 2;
-    return position + 1;
+    static const platform_posix::LeadByteFlags lead = platform_posix::lead_bytes_of(GetACP());
+    return platform_posix::next_character(lead, position);
 }
 
 }  // namespace platform

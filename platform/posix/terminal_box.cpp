@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/code_page.h"
+#include "platform/posix/code_page_rules.h"
 
 namespace platform_posix {
 
@@ -52,7 +53,8 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
 // columns goes on in the next one. Control characters are shown by visible_control.
 std::vector<std::vector<Glyph>> layout_lines(const char* text, int width) {
     const std::string_view bytes(text);
-    const bool utf8 = platform::GetACP() == 65001;
+    // The locale itself, taken here if GetACP went by its name alone: the widths need it.
+    const bool utf8 = platform_posix::locale_code_page() == 65001;
     std::vector<std::vector<Glyph>> lines(1);
     int used = 0;
     std::size_t at = 0;

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # End to end under Wine: builds the win32 tree, records what the native programs write for the same
 # command lines, then runs the Win32 driver on each case file under Wine, on a terminal (`script`), with
-# an X display (Xvfb) for the boxes; last, a few cases on copies of the programs moved to another image
-# base, so that a broken relocation table cannot pass.
-# Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS
+# an X display (Xvfb) for the boxes.
+# Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS [CASES:LOCALE...]
+# Without CASES:LOCALE pairs it runs the case files of tests/wine/cases, each under its locale, and
+# last a few cases on copies of the programs moved to another image base, so that a broken
+# relocation table cannot pass.
 set -euo pipefail
 
 source_dir=$1 build_dir=$2 native_argcon=$3 native_argbox=$4 native_outputs=$5
+shift 5
+case_sets=("$@")
 skip_status=77
 install_command="dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix wine wine32:i386 xvfb python3"
 
@@ -66,10 +70,11 @@ export DISPLAY=:$(head -n1 "$run_dir/display")
 driver=$win32_dir/tests/wine/driver/wine_driver.exe
 # Runs the driver on one case file with the locale that gives its ANSI code page; Wine takes it from
 # LC_ALL here (LANG alone leaves it at 1252 on a machine without that system locale).
-# Usage: run_cases NAME LOCALE PROGRAM_DIR
+# Usage: run_cases CASE_FILE LOCALE PROGRAM_DIR
 run_cases() {
-  local name=$1 locale=$2 program_dir=$3
-  local case_file=$source_dir/tests/wine/cases/$name.txt
+  local case_file=$1 locale=$2 program_dir=$3
+  local name
+  name=$(basename "$case_file" .txt)
   "$native_outputs" "$case_file" "$run_dir/expected" "$native_argcon" "$native_argbox"
   echo "== $name cases under Wine (LC_ALL=$locale)"
   local command status=0
@@ -79,8 +84,12 @@ run_cases() {
   cat "$run_dir/$name-results.txt" 2>/dev/null || echo "FAIL the driver left no results (status $status)"
   if [ "$status" -ne 0 ]; then failed=1; fi
 }
-run_cases cp1252 en_US.UTF-8 "$win32_dir"
-run_cases cp932 ja_JP.UTF-8 "$win32_dir"
+if [ ${#case_sets[@]} -gt 0 ]; then
+  for cases in "${case_sets[@]}"; do run_cases "${cases%:*}" "${cases##*:}" "$win32_dir"; done
+  exit $failed
+fi
+run_cases "$source_dir/tests/wine/cases/cp1252.txt" en_US.UTF-8 "$win32_dir"
+run_cases "$source_dir/tests/wine/cases/cp932.txt" ja_JP.UTF-8 "$win32_dir"
 
 # The programs moved from their base 0x400000 to 0x10000000, a free address under Wine, as a rebasing
 # tool moves them.
@@ -88,5 +97,5 @@ mkdir -p "$run_dir/rebased"
 for program in argcon argbox; do
   python3 "$source_dir/tests/pe_tool.py" rebase "$win32_dir/$program.exe" "$run_dir/rebased/$program.exe" 0x10000000
 done
-run_cases rebased en_US.UTF-8 "$run_dir/rebased"
+run_cases "$source_dir/tests/wine/cases/rebased.txt" en_US.UTF-8 "$run_dir/rebased"
 exit $failed

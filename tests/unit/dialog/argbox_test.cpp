@@ -96,15 +96,27 @@ TEST_F(Argbox, LongTextGrowsAndKeepsEveryByte) {
     EXPECT_EQ(window.boxes[0].text, shown);
 }
 
+// The allocations of a run of argbox over the program name and count copies of the parameters in
+// repeated, after checking that it shows a text of text_size bytes.
+long allocations_joining(const std::string& name, const std::string& repeated, int count, std::size_t text_size) {
+    std::string line = name;
+    for (int i = 0; i < count; ++i) line += repeated;
+    process.command_line = line;
+    EXPECT_EQ(exit_status_of(argbox_main), 0u);
+    EXPECT_EQ(window.boxes.at(0).text.size(), text_size);
+    return process.allocations;
+}
+
 TEST_F(Argbox, MessageTextGrowsGeometrically) {
     // Parameters as long as the program name never resize the parameter texts, so what is left is the
     // growth of the message text: a handful of resizes for 4000 parameters, not one per parameter.
-    std::string line = "p";
-    for (int i = 0; i < 4000; ++i) line += " a";
-    process.command_line = line;
-    EXPECT_EQ(exit_status_of(argbox_main), 0u);
-    EXPECT_EQ(window.boxes.at(0).text.size(), 8000u);
-    EXPECT_LT(process.allocations, 20);
+    EXPECT_LT(allocations_joining("p", " a", 4000, 8000), 20);
+}
+
+TEST_F(Argbox, ParametersOfAlternatingLengthsDoNotResizeTheParameterTextOnEveryRescan) {
+    // Every rescan of this line fills the parameter text with one and two bytes in turn; once its
+    // block holds the longest of them, joining needs the heap only for the message text.
+    EXPECT_LT(allocations_joining("pr", " a bb", 500, 2500), 20);
 }
 
 TEST_F(Argbox, CountsTwiceThenFetchesEachParameterFromTheLine) {

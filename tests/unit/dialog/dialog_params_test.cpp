@@ -155,6 +155,27 @@ TEST_F(DialogParams, TextIsSizedOnceToTheMeasuredLength) {
     release_text(text);
 }
 
+TEST_F(DialogParams, TextIsResizedOnlyWhenItsBlockIsTooSmall) {
+    Text text{};
+    next_param("abcd", 0, text);
+    process.allocation_sizes.clear();
+    // A shorter parameter keeps the block; the length and the NUL are exact all the same.
+    next_param("a", 0, text);
+    EXPECT_TRUE(process.allocation_sizes.empty());
+    EXPECT_EQ(text_of(text), "a");
+    EXPECT_EQ(text.bytes[1], '\0');
+    next_param("", 0, text);
+    EXPECT_TRUE(process.allocation_sizes.empty());
+    EXPECT_EQ(text.length, 0u);
+    EXPECT_EQ(text.bytes[0], '\0');
+    // A longer one than the block holds: one resize, to exactly its bytes and a NUL.
+    next_param("abcdefg", 0, text);
+    EXPECT_EQ(process.allocation_sizes, std::vector<std::size_t>{8});
+    EXPECT_EQ(text_of(text), "abcdefg");
+    EXPECT_EQ(text.bytes[7], '\0');
+    release_text(text);
+}
+
 TEST_F(DialogParams, IndexZeroIsTheModuleFileName) {
     process.command_line = "";
     EXPECT_EQ(param(0), "C:\\tools\\prog.exe");

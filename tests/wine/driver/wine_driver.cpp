@@ -43,6 +43,7 @@ SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 // What went wrong in one case.
 struct Check {
     std::vector<std::string> problems;
+    std::string detail;   // shown after the case's name: what was measured on the way
     void expect(bool holds, const std::string& what) {
         if (!holds) problems.push_back(what);
     }
@@ -543,6 +544,7 @@ void run_argbox(const Case& c, Check& check) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
+    const ULONGLONG started = GetTickCount64();
     if (!start_child(c, startup, FALSE, 0, child, check)) return;
 
     std::vector<HWND> boxes;
@@ -552,6 +554,8 @@ void run_argbox(const Case& c, Check& check) {
             return !boxes.empty() || has_exited(child.hProcess);
         },
         child_start_timeout_ms);
+    // Counting and joining happen before the box is made: the time to it is their cost and a start's.
+    check.detail = "box up after " + std::to_string(GetTickCount64() - started) + " ms";
     // Once the box waits for input it has been painted, which a box with a long text takes a while to do.
     WaitForInputIdle(child.hProcess, child_start_timeout_ms);
     boxes = boxes_of(child.dwProcessId);
@@ -651,6 +655,7 @@ int main(int argc, char** argv) {
                 run_argcon(c, check);
             all_passed = all_passed && check.problems.empty();
             results << (check.problems.empty() ? "ok " : "FAIL ") << c.name;
+            if (!check.detail.empty()) results << " (" << check.detail << ")";
             for (const std::string& problem : check.problems) results << "\n    " << problem;
             results << "\n" << std::flush;
         }

@@ -1,0 +1,45 @@
+// The rules of the POSIX stand-in's code-page services: which code page a locale name or a
+// character-set name stands for, and the lead bytes each code page steps by.
+#pragma once
+
+#include <cstdint>
+
+namespace platform_posix {
+
+// The ANSI code page for the character set the locale names (nl_langinfo(CODESET)), its case
+// ignored: 932, 936, 949, 950 or 1361 for the double-byte ones, 65001 for UTF-8, 1252 for any other.
+std::uint32_t code_page_of_charset(const char* charset);
+
+// The locale name the environment gives for the character type, as POSIX orders it: LC_ALL, then
+// LC_CTYPE, then LANG, the first that is set and not empty; null when none is.
+const char* character_locale_name();
+
+// The code page a locale of that name has, where the name alone tells it without loading the locale,
+// else 0. No name, "C" and "POSIX" are the C locale, 1252. A name whose codeset part is UTF-8 gives
+// 65001: the C library loads such a name only as a UTF-8 locale, and where it is not installed the C
+// locale stays, whose 1252 has no lead bytes either, so every split and step is the same. Any other
+// name, or one that holds a path, may name a double-byte locale: 0.
+std::uint32_t code_page_named_by(const char* name);
+
+// The code page of the locale the environment names: taken once (setlocale, then the character set's
+// name), so that the C library's multibyte functions follow it from then on.
+std::uint32_t locale_code_page();
+
+// One flag per byte value, set for the lead bytes of a code page.
+struct LeadByteFlags {
+    bool flags[256];
+};
+
+// The lead bytes of code_page, as GetCPInfo reports them; none for a code page without lead-byte
+// ranges or one the stand-in does not know.
+LeadByteFlags lead_bytes_of(std::uint32_t code_page);
+
+// The character after the one at position: two bytes for a lead byte that the NUL does not follow, one
+// byte otherwise; position itself at the NUL.
+inline const char* next_character(const LeadByteFlags& lead, const char* position) {
+    if (*position == '\0') return position;
+    if (lead.flags[static_cast<unsigned char>(*position)] && position[1] != '\0') return position + 2;
+    return position + 1;
+}
+
+}  // namespace platform_posix

@@ -1,0 +1,198 @@
+// The code-page rules of the POSIX stand-in: the code page of each character-set name a locale can
+// report, and the lead bytes by which each code page steps and which GetCPInfo reports.
+#include "platform/code_page.h"
+#include "platform/posix/code_page_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform_posix::code_page_of_charset;
+using platform_posix::lead_bytes_of;
+using platform_posix::next_character;
+
+TEST(CodePageOfCharset, EveryMappedNameGivesItsCodePage) {
+    const struct {
+        const char* charset;
+        std::uint32_t code_page;
+    } cases[] = {
+        {"SHIFT_JIS", 932}, {"SJIS", 932},   {"CP932", 932}, {"GBK", 936},      {"GB2312", 936},
+        {"GB18030", 936},   {"EUC-KR", 949}, {"CP949", 949}, {"BIG5", 950},     {"JOHAB", 1361},
+        {"UTF-8", 65001},
+        // The case of a name does not matter.
+        {"Shift_JIS", 932}, {"gb18030", 936}, {"Big5", 950}, {"johab", 1361}, {"utf-8", 65001},
+        // Every other character set is single-byte to the stand-in.
+        {"ANSI_X3.4-1968", 1252}, {"ISO-8859-1", 1252}, {"EUC-JP", 1252}, {"BIG5-HKSCS", 1252},
+        {"KOI8-R", 1252}, {"", 1252},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        EXPECT_EQ(code_page_of_charset(c.charset), c.code_page);
+    }
+}
+
+struct Range {
+    unsigned low;
+    unsigned high;
+};
+
+// The lead bytes each double-byte code page has on Windows; every other byte is a character of one.
+const struct {
+    std::uint32_t code_page;
+    std::vector<Range> lead_bytes;
+} double_byte_pages[] = {
+    {932, {{0x81, 0x9F}, {0xE0, 0xFC}}},
+    {936, {{0x81, 0xFE}}},
+    {949, {{0x81, 0xFE}}},
+    {950, {{0x81, 0xFE}}},
+    {1361, {{0x81, 0xD3}, {0xD8, 0xDE}, {0xE0, 0xF9}}},
+};
+
+bool in_ranges(const std::vector<Range>& ranges, unsigned byte) {
+    for (const Range& range : ranges)
+        if (byte >= range.low && byte <= range.high) return true;
+    return false;
+}
+
+// How many bytes next_character steps over at the first byte of text.
+long step_at(const platform_posix::LeadByteFlags& lead, const std::string& text) {
+    return next_character(lead, text.c_str()) - text.c_str();
+}
+
+TEST(NextCharacter, StepsByExactlyTheLeadBytesOfEachDoubleBytePage) {
+    for (const auto& page : double_byte_pages) {
+        SCOPED_TRACE(page.code_page);
+        const platform_posix::LeadByteFlags lead = lead_bytes_of(page.code_page);
+        for (unsigned byte = 1; byte <= 0xFF; ++byte) {
+            SCOPED_TRACE(byte);
+            const std::string pair{static_cast<char>(byte), '"'};
+            EXPECT_EQ(step_at(lead, pair), in_ranges(page.lead_bytes, byte) ? 2 : 1);
+            // A lead byte just before the NUL is a character of one byte.
+            EXPECT_EQ(step_at(lead, std::string(1, static_cast<char>(byte))), 1);
+        }
+        EXPECT_EQ(step_at(lead, ""), 0);
+    }
+}
+
+TEST(NextCharacter, HalfWidthKatakanaAreSingleBytesUnder932) {
+    const platform_posix::LeadByteFlags lead = lead_bytes_of(932);
+    for (unsigned byte = 0xA0; byte <= 0xDF; ++byte) EXPECT_EQ(step_at(lead, {static_cast<char>(byte), 'x'}), 1) << byte;
+}
+
+TEST(NextCharacter, PagesWithoutLeadBytesStepOneByteAtATime) {
+    for (const std::uint32_t code_page : {1252u, 65001u, 437u}) {
+        SCOPED_TRACE(code_page);
+        const platform_posix::LeadByteFlags lead = lead_bytes_of(code_page);
+        for (unsigned byte = 1; byte <= 0xFF; ++byte) EXPECT_EQ(step_at(lead, {static_cast<char>(byte), 'x'}), 1) << byte;
+    }
+}
+
+// The lead-byte pairs of a CpInfo, up to the pair of zero bytes that ends them.
+std::vector<Range> ranges_of(const platform::CpInfo& info) {
+    std::vector<Range> ranges;
+    for (unsigned i = 0; i + 1 < platform::MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
+        ranges.push_back({info.LeadByte[i], info.LeadByte[i + 1]});
+    return ranges;
+}
+
+TEST(GetCPInfo, ReportsTheSameLeadBytesAsTheStepping) {
+    for (const auto& page : double_byte_pages) {
+        SCOPED_TRACE(page.code_page);
+        platform::CpInfo info{};
+        ASSERT_EQ(platform::GetCPInfo(page.code_page, &info), 1);
+        EXPECT_EQ(info.MaxCharSize, 2u);
+        const std::vector<Range> reported = ranges_of(info);
+        ASSERT_EQ(reported.size(), page.lead_bytes.size());
+        for (std::size_t i = 0; i < reported.size(); ++i) {
+            EXPECT_EQ(reported[i].low, page.lead_bytes[i].low);
+            EXPECT_EQ(reported[i].high, page.lead_bytes[i].high);
+        }
+    }
+}
+
+TEST(GetCPInfo, Utf8HasNoRangesAnd1252IsSingleByteAndOthersFail) {
+    platform::CpInfo info{};
+    ASSERT_EQ(platform::GetCPInfo(65001, &info), 1);
+    EXPECT_EQ(info.MaxCharSize, 4u);
+    EXPECT_TRUE(ranges_of(info).empty());
+    ASSERT_EQ(platform::GetCPInfo(1252, &info), 1);
+    EXPECT_EQ(info.MaxCharSize, 1u);
+    EXPECT_TRUE(ranges_of(info).empty());
+    EXPECT_EQ(platform::GetCPInfo(437, &info), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CodePageNamedBy, ThePagesANameAloneSettles) {
+    const struct {
+        const char* name;
+        std::uint32_t code_page;   // 0: the name does not tell, the locale is taken
+    } cases[] = {
+        {nullptr, 1252}, {"C", 1252}, {"POSIX", 1252},
+        {"C.UTF-8", 65001}, {"en_US.UTF-8", 65001}, {"de_DE.utf8", 65001}, {"ja_JP.UTF-8", 65001},
+        {"sr_RS.UTF-8@latin", 65001}, {"xx.Utf-8", 65001},
+        // Names that may stand for a double-byte locale, or whose codeset is something else.
+        {"ja_JP.SJIS", 0}, {"zh_CN.GB18030", 0}, {"ko_KR.JOHAB", 0}, {"zh_TW.BIG5", 0}, {"ja_JP", 0},
+        {"japanese", 0}, {"en_US", 0}, {"en_US.UTF-16", 0}, {"en_US.UTF-8x", 0}, {"C.", 0}, {"c", 0},
+        {"/tmp/locales/ja.utf8", 0}, {"UTF-8", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name == nullptr ? "(none)" : c.name);
+        EXPECT_EQ(platform_posix::code_page_named_by(c.name), c.code_page);
+    }
+}
+
+// Sets the three variables for the test and puts back what the process had.
+class LocaleVariables : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            saved.push_back(value == nullptr ? std::optional<std::string>{} : std::string(value));
+        }
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            if (saved[i])
+                setenv(names[i], saved[i]->c_str(), 1);
+            else
+                unsetenv(names[i]);
+        }
+    }
+    static void set(const char* lc_all, const char* lc_ctype, const char* lang) {
+        const char* values[] = {lc_all, lc_ctype, lang};
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (values[i] == nullptr)
+                unsetenv(names[i]);
+            else
+                setenv(names[i], values[i], 1);
+        }
+    }
+    static constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+};
+
+TEST_F(LocaleVariables, LcAllThenLcCtypeThenLangTheFirstThatIsNotEmpty) {
+    set("a", "b", "c");
+    EXPECT_STREQ(platform_posix::character_locale_name(), "a");
+    set(nullptr, "b", "c");
+    EXPECT_STREQ(platform_posix::character_locale_name(), "b");
+    set("", "", "c");
+    EXPECT_STREQ(platform_posix::character_locale_name(), "c");
+    set(nullptr, "", "c");
+    EXPECT_STREQ(platform_posix::character_locale_name(), "c");
+    set("", nullptr, "");
+    EXPECT_EQ(platform_posix::character_locale_name(), nullptr);
+    set(nullptr, nullptr, nullptr);
+    EXPECT_EQ(platform_posix::character_locale_name(), nullptr);
+}
+
+}  // namespace
