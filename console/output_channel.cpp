@@ -3,7 +3,7 @@
 #include "console/argcon.h"
 #include "platform/standard_output.h"
 
-OutputChannel standard_output{};
+OutputChannel standard_output = {platform::INVALID_HANDLE_VALUE, kind_missing, nullptr, 0, false};
 
 namespace {
 

@@ -5,12 +5,11 @@
 
 #include "platform/process.h"
 
-// kind_missing first, so that a channel of zeros, as standard_output is before start-up, is missing.
 enum ChannelKind {
-    kind_missing,  // held, and dropped whenever it would be written
     kind_device,   // a character device, such as a console: every write request is delivered at once
     kind_pipe,     // held in the buffer until it is full or the process ends
     kind_file,     // held, as for kind_pipe
+    kind_missing,  // held, and dropped whenever it would be written
 };
 
 inline constexpr std::uint32_t channel_buffer_size = 4096;
@@ -23,7 +22,7 @@ struct OutputChannel {
     bool unbuffered;           // a held kind whose buffer could not be had: every byte goes on alone
 };
 
-// The process's one channel, made at start-up; a missing channel until then.
+// The process's one channel, made at start-up.
 extern OutputChannel standard_output;
 
 OutputChannel open_output_channel();
