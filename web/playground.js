@@ -60,7 +60,7 @@ async function runModule(program, line, options = {}) {
   const writePlaces = [];
   let memoryBytes = new Uint8Array(0);
   const run = { boxes: [], status: null, exports: null, bytesAt };
-  const instance = await WebAssembly.instantiate(module, {
+  const instance = new WebAssembly.Instance(module, {
     page: {
       write_file: (handle, address, count) => {
         if (writtenLength + count > written.length) {
@@ -295,31 +295,53 @@ function encoderFor(codePage) {
 // bytes in the code page. A backslash before anything else is a backslash. Characters the code page
 // cannot write, and \x00, are reported and left out.
 function parseLine(text, codePage) {
-  const bytes = [];
+  const bytes = new Uint8Array(4 * text.length);
+  let length = 0;
   const problems = [];
   const encode = encoderFor(codePage);
+  const ascii = asciiBytesFor(codePage);
   const named = { t: 9, r: 13, n: 10 };
   for (let at = 0; at < text.length;) {
-    if (text[at] === '\\' && named[text[at + 1]] !== undefined) {
-      bytes.push(named[text[at + 1]]);
+    const unit = text.charCodeAt(at);
+    if (unit < 0x80 && unit !== 0x5C && ascii[unit] !== 0) {
+      bytes[length++] = ascii[unit];
+      at++;
+      continue;
+    }
+    if (unit === 0x5C && named[text[at + 1]] !== undefined) {
+      bytes[length++] = named[text[at + 1]];
       at += 2;
       continue;
     }
-    const hex = text[at] === '\\' && /^x[0-9A-Fa-f]{2}/.test(text.slice(at + 1, at + 4));
+    const hex = unit === 0x5C && /^x[0-9A-Fa-f]{2}/.test(text.slice(at + 1, at + 4));
     if (hex) {
       const byte = parseInt(text.slice(at + 2, at + 4), 16);
       if (byte === 0) problems.push('\\x00 would end the line');
-      else bytes.push(byte);
+      else bytes[length++] = byte;
       at += 4;
       continue;
     }
     const character = String.fromCodePoint(text.codePointAt(at));
     const encoded = encode(character);
-    if (encoded) bytes.push(...encoded);
+    if (encoded) for (const byte of encoded) bytes[length++] = byte;
     else problems.push(`${character} has no bytes in code page ${codePage}`);
     at += character.length;
   }
-  return { bytes: Uint8Array.from(bytes), problems };
+  return { bytes: bytes.slice(0, length), problems };
+}
+
+// The byte of each ASCII character that is one byte in the code page, 0 for the others: the quick
+// way through a long line.
+const asciiTables = {};
+function asciiBytesFor(codePage) {
+  if (!asciiTables[codePage]) {
+    const encode = encoderFor(codePage);
+    asciiTables[codePage] = Uint8Array.from({ length: 0x80 }, (_, unit) => {
+      const encoded = unit === 0 ? undefined : encode(String.fromCharCode(unit));
+      return encoded && encoded.length === 1 ? encoded[0] : 0;
+    });
+  }
+  return asciiTables[codePage];
 }
 
 const escapeNames = { 9: '\\t', 13: '\\r', 10: '\\n' };
