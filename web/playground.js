@@ -202,10 +202,17 @@ const idleWorkers = [];
 
 async function argboxInWorker(line, options, job) {
   const worker = idleWorkers.pop() ?? new Worker(scriptUrl);
-  job.cancel = () => worker.terminate();
+  // A worker ended after its answer was sent may still deliver that answer: it must not be taken for
+  // an idle one, which would never answer its next job.
+  let ended = false;
+  job.cancel = () => {
+    ended = true;
+    worker.terminate();
+  };
   const module = await compiledModule('argbox');
   return new Promise((resolve, reject) => {
     worker.onmessage = (message) => {
+      if (ended) return;
       job.cancel = () => {};
       idleWorkers.push(worker);
       if (message.data.error) reject(new Error(message.data.error));
