@@ -60,7 +60,7 @@ async function runModule(program, line, options = {}) {
   const writePlaces = [];
   let memoryBytes = new Uint8Array(0);
   const run = { boxes: [], status: null, exports: null, bytesAt };
-  const instance = new WebAssembly.Instance(module, {
+  const instance = await WebAssembly.instantiate(module, {
     page: {
       write_file: (handle, address, count) => {
         if (writtenLength + count > written.length) {
@@ -196,14 +196,13 @@ function argboxRunsInWorker(bytes) {
   return bytes.length > mainThreadArgboxLimit || wordCount(bytes) * bytes.length / 2 > mainThreadArgboxWork;
 }
 
-// Workers started ahead, each given the compiled module with its first job; a job that is cancelled
-// ends its worker, and its promise then never settles.
+// Workers started ahead, each given the compiled module with its job; a job that is cancelled ends its
+// worker, and its promise then never settles.
 const idleWorkers = [];
 
 async function argboxInWorker(line, options, job) {
   const worker = idleWorkers.pop() ?? new Worker(scriptUrl);
-  // A worker ended after its answer was sent may still deliver that answer: it must not be taken for
-  // an idle one, which would never answer its next job.
+  // A worker ended after its answer was sent may still deliver that answer, which is then ignored.
   let ended = false;
   job.cancel = () => {
     ended = true;
@@ -214,7 +213,11 @@ async function argboxInWorker(line, options, job) {
     worker.onmessage = (message) => {
       if (ended) return;
       job.cancel = () => {};
-      idleWorkers.push(worker);
+      // Each job's instance stays in its worker's heap until that worker collects its garbage, and
+      // the memories of all instances share one reserve: a worker is ended after each job, and a
+      // fresh one started ahead for the next.
+      worker.terminate();
+      idleWorkers.push(new Worker(scriptUrl));
       if (message.data.error) reject(new Error(message.data.error));
       else resolve(message.data.result);
     };
@@ -658,13 +661,19 @@ if (self.document) {
   function start() {
     idleWorkers.push(new Worker(scriptUrl));
     $('module-name').value = escapedLine(asciiBytes(defaultModuleNames.argcon));
-    for (const id of ['line', 'code-page', 'output', 'module-name']) $(id).addEventListener('input', update);
+    // A run that fails (the browser out of memory for a new instance, say) says so, rather than
+    // leaving the page at "working".
+    const answer = () => update().catch((error) => {
+      setWorking(false);
+      $('problems').textContent = String(error);
+    });
+    for (const id of ['line', 'code-page', 'output', 'module-name']) $(id).addEventListener('input', answer);
     $('key-area').addEventListener('keydown', pressKey);
     $('stdout-more').addEventListener('click', () => {
       shown.stdout += moreRows;
       argconShown();
     });
-    update().catch((error) => { $('problems').textContent = String(error); });
+    answer();
   }
   document.addEventListener('DOMContentLoaded', start);
 }
