@@ -142,18 +142,21 @@ function joined(chunks) {
 }
 
 // argcon on line: standard output and its WriteFile calls, the status, and for the page the
-// ArgumentList (element 0 included) and the second byte of a two-byte key code still pending.
+// ArgumentList (element 0 included: how many, and each read when asked for, since a long line has
+// thousands) and the second byte of a two-byte key code still pending.
 async function runArgcon(line, options) {
   const run = await runModule('argcon', line, options);
   const writes = run.writesTo(standardOutput);
   // Nothing is allocated after the run, so views into its memory stay as they are.
   const memory = new Uint8Array(run.exports.memory.buffer);
-  const argumentList = [];
-  for (let index = 0; index < run.exports.argument_count(); index++) {
+  const argument = (index) => {
     const start = run.exports.argument(index);
-    argumentList.push(memory.subarray(start, memory.indexOf(0, start)));
-  }
-  return { stdout: writes.all, writes, status: run.status, argumentList, pending: run.exports.pending_byte() };
+    return memory.subarray(start, memory.indexOf(0, start));
+  };
+  return {
+    stdout: writes.all, writes, status: run.status, argumentCount: run.exports.argument_count(), argument,
+    pending: run.exports.pending_byte(),
+  };
 }
 
 // argbox on line: the boxes it showed, the status, and for the page its parameters after the name.
@@ -193,18 +196,28 @@ function argboxRunsInWorker(bytes) {
   return bytes.length > mainThreadArgboxLimit || wordCount(bytes) * bytes.length / 2 > mainThreadArgboxWork;
 }
 
-// Workers started ahead, each given the compiled module with its first job; a job that is cancelled
-// ends its worker, and its promise then never settles.
+// Workers started ahead, each given the compiled module with its job; a job that is cancelled ends its
+// worker, and its promise then never settles.
 const idleWorkers = [];
 
 async function argboxInWorker(line, options, job) {
   const worker = idleWorkers.pop() ?? new Worker(scriptUrl);
-  job.cancel = () => worker.terminate();
+  // A worker ended after its answer was sent may still deliver that answer, which is then ignored.
+  let ended = false;
+  job.cancel = () => {
+    ended = true;
+    worker.terminate();
+  };
   const module = await compiledModule('argbox');
   return new Promise((resolve, reject) => {
     worker.onmessage = (message) => {
+      if (ended) return;
       job.cancel = () => {};
-      idleWorkers.push(worker);
+      // Each job's instance stays in its worker's heap until that worker collects its garbage, and
+      // the memories of all instances share one reserve: a worker is ended after each job, and a
+      // fresh one started ahead for the next.
+      worker.terminate();
+      idleWorkers.push(new Worker(scriptUrl));
       if (message.data.error) reject(new Error(message.data.error));
       else resolve(message.data.result);
     };
@@ -217,8 +230,8 @@ async function argboxInWorker(line, options, job) {
 }
 
 function argboxJob(line, options) {
-  const job = { cancel() {} };
-  job.result = argboxRunsInWorker(bytesOf(line)) ? argboxInWorker(line, options, job) : runArgbox(line, options);
+  const job = { cancel() {}, inWorker: argboxRunsInWorker(bytesOf(line)) };
+  job.result = job.inWorker ? argboxInWorker(line, options, job) : runArgbox(line, options);
   return job;
 }
 
@@ -292,31 +305,53 @@ function encoderFor(codePage) {
 // bytes in the code page. A backslash before anything else is a backslash. Characters the code page
 // cannot write, and \x00, are reported and left out.
 function parseLine(text, codePage) {
-  const bytes = [];
+  const bytes = new Uint8Array(4 * text.length);
+  let length = 0;
   const problems = [];
   const encode = encoderFor(codePage);
+  const ascii = asciiBytesFor(codePage);
   const named = { t: 9, r: 13, n: 10 };
   for (let at = 0; at < text.length;) {
-    if (text[at] === '\\' && named[text[at + 1]] !== undefined) {
-      bytes.push(named[text[at + 1]]);
+    const unit = text.charCodeAt(at);
+    if (unit < 0x80 && unit !== 0x5C && ascii[unit] !== 0) {
+      bytes[length++] = ascii[unit];
+      at++;
+      continue;
+    }
+    if (unit === 0x5C && named[text[at + 1]] !== undefined) {
+      bytes[length++] = named[text[at + 1]];
       at += 2;
       continue;
     }
-    const hex = text[at] === '\\' && /^x[0-9A-Fa-f]{2}/.test(text.slice(at + 1, at + 4));
+    const hex = unit === 0x5C && /^x[0-9A-Fa-f]{2}/.test(text.slice(at + 1, at + 4));
     if (hex) {
       const byte = parseInt(text.slice(at + 2, at + 4), 16);
       if (byte === 0) problems.push('\\x00 would end the line');
-      else bytes.push(byte);
+      else bytes[length++] = byte;
       at += 4;
       continue;
     }
     const character = String.fromCodePoint(text.codePointAt(at));
     const encoded = encode(character);
-    if (encoded) bytes.push(...encoded);
+    if (encoded) for (const byte of encoded) bytes[length++] = byte;
     else problems.push(`${character} has no bytes in code page ${codePage}`);
     at += character.length;
   }
-  return { bytes: Uint8Array.from(bytes), problems };
+  return { bytes: bytes.slice(0, length), problems };
+}
+
+// The byte of each ASCII character that is one byte in the code page, 0 for the others: the quick
+// way through a long line.
+const asciiTables = {};
+function asciiBytesFor(codePage) {
+  if (!asciiTables[codePage]) {
+    const encode = encoderFor(codePage);
+    asciiTables[codePage] = Uint8Array.from({ length: 0x80 }, (_, unit) => {
+      const encoded = unit === 0 ? undefined : encode(String.fromCharCode(unit));
+      return encoded && encoded.length === 1 ? encoded[0] : 0;
+    });
+  }
+  return asciiTables[codePage];
 }
 
 const escapeNames = { 9: '\\t', 13: '\\r', 10: '\\n' };
@@ -433,13 +468,18 @@ if (self.document) {
     if (className) made.className = className;
     return made;
   };
-  // Rows beyond these are summed up, so that a long line still answers within a frame: laying out
-  // the page costs about 20 µs a row.
-  const rowLimit = 50;
+  // Each list shows this many rows at first, about what its scrolling area holds, and sums up the
+  // rest on a last row whose button shows more; standard output its first lines. Laying out the page
+  // costs about 0.1 ms a row here, so a 32767-byte line still answers within a frame. What the user
+  // asked to see stays shown until the page is loaded again.
+  const shown = { arguments: 20, writes: 20, parameters: 20, stdout: 40 };
+  const moreRows = 200;
   const hexLimit = 512;
-  const outputLimit = 4096;
   let generation = 0;
   let argboxRunning = { cancel() {} };
+  // The last views drawn, drawn again when more of them is asked for.
+  let argconShown = () => {};
+  let boxShown = () => {};
 
   const settings = () => {
     const codePage = Number($('code-page').value);
@@ -448,86 +488,160 @@ if (self.document) {
     return { codePage, line, moduleName, output: $('output').value };
   };
 
-  function showStatus(target, status) {
-    target.textContent = status === null ? '—' : `${status} (0x${(status >>> 0).toString(16).toUpperCase()})`;
+  // Writing a text anew makes the browser lay it out again, even when it is the same.
+  function setText(target, text) {
+    if (target.textContent !== text) target.textContent = text;
   }
 
-  function showArguments(list, codePage) {
-    const body = $('arguments');
-    const rows = list.slice(0, rowLimit).map((bytes, index) => {
-      const row = element('tr', undefined, index === 0 ? 'never-shown' : '');
-      row.append(element('td', index === 0 ? '0 (never shown)' : String(index)),
-        element('td', textOf(bytes, codePage), 'text'), element('td', hexBytes(bytes, 64) || '(empty)', 'hex'));
+  function setHidden(target, hidden) {
+    if (target.hidden !== hidden) target.hidden = hidden;
+  }
+
+  function showStatus(target, status) {
+    setText(target, status === null ? '—' : `${status} (0x${(status >>> 0).toString(16).toUpperCase()})`);
+  }
+
+  // Makes the children of container the rows rowAt(index) describes for index below count, each as
+  // { key, make }, where key is all the row shows; the rest is summed up by a last row made by
+  // moreRow(text, button). A row whose key is unchanged is kept as it is.
+  function showRows(container, name, count, rowAt, moreRow) {
+    const limit = Math.min(count, shown[name]);
+    const rows = Array.from({ length: limit }, (_, index) => rowAt(index));
+    if (count > limit) {
+      rows.push({ key: `more ${count - limit}`, make: () => moreRow(`… ${count - limit} more `, moreButton(name)) });
+    }
+    rows.forEach(({ key, make }, index) => {
+      const old = container.children[index];
+      if (old?.rowKey === key) return;
+      const made = make();
+      made.rowKey = key;
+      if (old) old.replaceWith(made);
+      else container.append(made);
+    });
+    while (container.children.length > rows.length) container.lastElementChild.remove();
+  }
+
+  function moreButton(name) {
+    const button = element('button', `show ${moreRows} more`, 'more');
+    button.type = 'button';
+    button.addEventListener('click', () => {
+      const list = button.closest('tbody, ol, section');
+      shown[name] += moreRows;
+      (name === 'parameters' ? boxShown : argconShown)();
+      // The row that held the button is gone: the focus goes on to the next one, if more is left.
+      list.querySelector(`button.more[data-list="${name}"]`)?.focus();
+    });
+    button.dataset.list = name;
+    return button;
+  }
+
+  function showArgcon(result, codePage) {
+    showRows($('arguments'), 'arguments', result.argumentCount, (index) => {
+      const bytes = result.argument(index);
+      const cells = [index === 0 ? '0 (never shown)' : String(index), textOf(bytes, codePage), hexBytes(bytes, 64) || '(empty)'];
+      return {
+        key: cells.join('\0'),
+        make: () => {
+          const row = element('tr', undefined, index === 0 ? 'never-shown' : '');
+          row.append(element('td', cells[0]), element('td', cells[1], 'text'), element('td', cells[2], 'hex'));
+          return row;
+        },
+      };
+    }, (text, button) => {
+      const cell = element('td', text);
+      cell.colSpan = 3;
+      cell.append(button);
+      const row = element('tr');
+      row.append(cell);
       return row;
     });
-    if (list.length > rowLimit) {
-      const more = element('tr');
-      more.append(element('td', `… ${list.length - rowLimit} more`));
-      rows.push(more);
-    }
-    body.replaceChildren(...rows);
-    $('argument-count').textContent = `${list.length - 1} argument${list.length === 2 ? '' : 's'} shown, and element 0`;
-  }
+    const count = result.argumentCount - 1;
+    setText($('argument-count'), `${count} argument${count === 1 ? '' : 's'} shown, and element 0`);
 
-  function showWrites(writes) {
-    const items = Array.from({ length: Math.min(writes.count, rowLimit) }, (_, index) => {
+    // Standard output up to its shown lines, and at most 64 bytes a line.
+    const stdout = result.stdout;
+    let end = 0;
+    for (let lines = 0; lines < shown.stdout && end < stdout.length; lines++) {
+      const lineEnd = stdout.indexOf(0x0A, end);
+      end = lineEnd < 0 ? stdout.length : lineEnd + 1;
+    }
+    end = Math.min(end, 64 * shown.stdout);
+    setText($('stdout'), visibleOutput(stdout.subarray(0, end), codePage) +
+      (stdout.length > end ? `\n… ${stdout.length - end} more bytes` : ''));
+    setHidden($('stdout-more'), stdout.length <= end);
+    setText($('stdout-size'), `${stdout.length} bytes`);
+
+    const writes = result.writes;
+    showRows($('writes'), 'writes', writes.count, (index) => {
       const chunk = writes.chunk(index);
-      return element('li', `WriteFile #${index + 1}: ${chunk.length} byte${chunk.length === 1 ? '' : 's'}: ${hexBytes(chunk, 24)}`);
+      const text = `WriteFile #${index + 1}: ${chunk.length} byte${chunk.length === 1 ? '' : 's'}: ${hexBytes(chunk, 24)}`;
+      return { key: text, make: () => element('li', text) };
+    }, (text, button) => {
+      const item = element('li', text, 'more-row');
+      item.append(button);
+      return item;
     });
-    if (writes.count > rowLimit) items.push(element('li', `… ${writes.count - rowLimit} more`));
-    $('writes').replaceChildren(...items);
+    showStatus($('argcon-status'), result.status);
   }
 
   function showBox(result, codePage) {
     const box = result.boxes[0];
-    $('box-caption').textContent = box ? box.caption : '';
-    $('box-text').textContent = box ? textOf(box.text, codePage) : '';
+    setText($('box-caption'), box ? box.caption : '');
+    setText($('box-text'), box ? textOf(box.text, codePage) : '');
     const information = box !== undefined && (box.style & 0x40) !== 0;
-    $('box-icon').hidden = !information;
-    $('box-style').textContent = box ? `owner ${result.owners[0] || '0 (none)'}, style 0x${box.style.toString(16).toUpperCase()}` +
-      (information ? ' (MB_OK | MB_ICONINFORMATION)' : '') : '';
-    const parameters = result.parameters.slice(0, rowLimit).map((bytes) => {
-      const item = element('li');
-      item.append(element('span', textOf(bytes, codePage), 'text'), element('span', hexBytes(bytes, 64), 'hex'));
+    setHidden($('box-icon'), !information);
+    setText($('box-style'), box ? `owner ${result.owners[0] || '0 (none)'}, style 0x${box.style.toString(16).toUpperCase()}` +
+      (information ? ' (MB_OK | MB_ICONINFORMATION)' : '') : '');
+    showRows($('parameters'), 'parameters', result.parameters.length, (index) => {
+      const bytes = result.parameters[index];
+      const text = textOf(bytes, codePage);
+      const hex = hexBytes(bytes, 64);
+      return {
+        key: `${text}\0${hex}`,
+        make: () => {
+          const item = element('li');
+          item.append(element('span', text, 'text'), element('span', hex, 'hex'));
+          return item;
+        },
+      };
+    }, (text, button) => {
+      const item = element('li', text, 'more-row');
+      item.append(button);
       return item;
     });
-    if (result.parameters.length > rowLimit) parameters.push(element('li', `… ${result.parameters.length - rowLimit} more`));
-    $('parameters').replaceChildren(...parameters);
-    $('parameter-count').textContent = `${result.parameters.length} parameter${result.parameters.length === 1 ? '' : 's'}`;
+    const count = result.parameters.length;
+    setText($('parameter-count'), `${count} parameter${count === 1 ? '' : 's'}`);
     showStatus($('argbox-status'), result.status);
   }
 
   function setWorking(working) {
     $('argbox').classList.toggle('working', working);
-    $('argbox-working').hidden = !working;
+    setHidden($('argbox-working'), !working);
   }
 
   async function update() {
     const current = ++generation;
     const { codePage, line, moduleName, output } = settings();
-    $('line-bytes').textContent = `${line.bytes.length} bytes: ${hexBytes(line.bytes, hexLimit)}`;
-    $('line-escaped').textContent = escapedLine(line.bytes.subarray(0, 4 * hexLimit));
-    $('problems').textContent = [...line.problems, ...moduleName.problems].join('; ');
+    setText($('line-bytes'), `${line.bytes.length} bytes: ${hexBytes(line.bytes, hexLimit)}`);
+    setText($('line-escaped'), escapedLine(line.bytes.subarray(0, 4 * hexLimit)));
+    setText($('problems'), [...line.problems, ...moduleName.problems].join('; '));
     const options = { codePage, output, moduleName: moduleName.bytes };
 
     argboxRunning.cancel();
     argboxRunning = argboxJob(line.bytes, { codePage, moduleName: moduleName.bytes });
-    setWorking(argboxRunsInWorker(line.bytes));
+    setWorking(argboxRunning.inWorker);
     const boxResult = argboxRunning.result;
 
     const consoleResult = await runArgcon(line.bytes, options);
     if (current !== generation) return;
-    showArguments(consoleResult.argumentList, codePage);
-    $('stdout').textContent = visibleOutput(consoleResult.stdout.subarray(0, outputLimit), codePage) +
-      (consoleResult.stdout.length > outputLimit ? `\n… ${consoleResult.stdout.length - outputLimit} more bytes` : '');
-    $('stdout-size').textContent = `${consoleResult.stdout.length} bytes`;
-    showWrites(consoleResult.writes);
-    showStatus($('argcon-status'), consoleResult.status);
+    argconShown = () => showArgcon(consoleResult, codePage);
+    argconShown();
 
     const result = await boxResult;
     if (current !== generation) return;
     setWorking(false);
-    showBox(result, codePage);
+    boxShown = () => showBox(result, codePage);
+    boxShown();
   }
 
   async function pressKey(event) {
@@ -547,9 +661,19 @@ if (self.document) {
   function start() {
     idleWorkers.push(new Worker(scriptUrl));
     $('module-name').value = escapedLine(asciiBytes(defaultModuleNames.argcon));
-    for (const id of ['line', 'code-page', 'output', 'module-name']) $(id).addEventListener('input', update);
+    // A run that fails (the browser out of memory for a new instance, say) says so, rather than
+    // leaving the page at "working".
+    const answer = () => update().catch((error) => {
+      setWorking(false);
+      $('problems').textContent = String(error);
+    });
+    for (const id of ['line', 'code-page', 'output', 'module-name']) $(id).addEventListener('input', answer);
     $('key-area').addEventListener('keydown', pressKey);
-    update().catch((error) => { $('problems').textContent = String(error); });
+    $('stdout-more').addEventListener('click', () => {
+      shown.stdout += moreRows;
+      argconShown();
+    });
+    answer();
   }
   document.addEventListener('DOMContentLoaded', start);
 }

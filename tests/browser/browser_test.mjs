@@ -342,6 +342,42 @@ test('a long argbox line runs off the main thread with a visible working state',
   assert.equal((await text('#box-text')).length, 2 * 16382);
 });
 
+// Clicks a button the way a user does: scrolled into view first, and clicked once the rows that came
+// into view with it are laid out (rows out of sight have only an estimated height until then).
+async function clickButton(selector) {
+  await page.$eval(selector, (button) => button.scrollIntoView({ block: 'center' }));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await page.click(selector);
+}
+
+test('a long list shows its first rows and the rest on demand; standard output its first lines', async () => {
+  const words = Array.from({ length: 50 }, (_, index) => `w${index + 1}`);
+  await typeLine(`p ${words.join(' ')}`);
+  await waitForColumn('text', ['p', ...words.slice(0, 19)]);
+  assert.match(await text('#arguments tr:last-child'), /^… 31 more /);
+  const fullOutput = `ORVANEL by Kestrum<CR><LF>\n-----<CR><LF>\n${words.map((word) => `${word} <CR><LF>\n`).join('')}` +
+    '-----<CR><LF>\nPress any key to exit.';
+  const firstLines = fullOutput.split('\n').slice(0, 40).join('\n');
+  const stdout = await text('#stdout');
+  assert.ok(stdout.startsWith(`${firstLines}\n`), stdout);
+  assert.match(stdout.slice(firstLines.length), /^\n\n… \d+ more bytes$/);
+  assert.equal(await page.$eval('#stdout-more', (button) => button.hidden), false);
+
+  await clickButton('#arguments button.more');
+  await waitForColumn('text', ['p', ...words]);
+  assert.equal(await page.$('#arguments button.more'), null, 'nothing is left to show');
+  await clickButton('#stdout-more');
+  await page.waitForFunction((wanted) => document.getElementById('stdout').textContent === wanted, { timeout: 30000 }, fullOutput);
+  assert.equal(await page.$eval('#stdout-more', (button) => button.hidden), true);
+  // A change in the middle of the line shows in the rows kept from the line before.
+  words[29] = 'changed';
+  await page.$eval('#line', (field, line) => {
+    field.value = line;
+    field.dispatchEvent(new Event('input'));
+  }, `p ${words.join(' ')}`);
+  await waitForColumn('text', ['p', ...words]);
+});
+
 test('the page loaded and ran with no console error', () => {
   assert.deepEqual(errors, []);
 });

@@ -21,7 +21,9 @@ const figures = await page.evaluate(async () => {
     }
     return { median: median(list), worst: worst(list) };
   };
-  // From the input event to the page showing argcon's view (its status and output replaced).
+  // From the input event to the page showing argcon's view (its output replaced). The page leaves
+  // alone what did not change, so each input is the other line of the pair than the one before.
+  let turn = 0;
   const timeView = async (lines, watched, times = 15) => {
     const list = [];
     for (let i = 0; i < times; i++) {
@@ -31,7 +33,7 @@ const figures = await page.evaluate(async () => {
         observer.observe(target, { childList: true, characterData: true, subtree: true });
       });
       const start = performance.now();
-      field.value = lines[i % lines.length];
+      field.value = lines[turn++ % lines.length];
       field.dispatchEvent(new Event('input'));
       await changed;
       list.push(performance.now() - start);
@@ -104,9 +106,102 @@ const figures = await page.evaluate(async () => {
   result.boxAfterTyping = performance.now() - start;
   return result;
 });
+// The full frame of argcon's view, driven from here so that Chromium's own counters can be read
+// around each input: from the input event to the view replaced, to its style and layout done (forced
+// at once, so that nothing else waits in between) and to the end of the frame that paints it (after
+// the next animation frame, so that figure includes the wait for that frame to start). The style and
+// layout time comes from the browser's counters over the whole update.
+// Each input is the other line of the pair than the one before, so that the output changes.
+let turn = 0;
+async function timeFrames(lines, output, times = 15) {
+  await page.evaluate((kind) => { document.getElementById('output').value = kind; }, output);
+  const figures = { updated: [], laidOut: [], painted: [], styleAndLayout: [] };
+  for (let i = 0; i < times; i++) {
+    const before = await page.metrics();
+    const run = await page.evaluate(async (line) => {
+      const field = document.getElementById('line');
+      const changed = new Promise((resolve) => {
+        const observer = new MutationObserver(() => { observer.disconnect(); resolve(); });
+        observer.observe(document.getElementById('stdout'), { childList: true, characterData: true, subtree: true });
+      });
+      const start = performance.now();
+      field.value = line;
+      field.dispatchEvent(new Event('input'));
+      await changed;
+      // The lines alternate, so standard output always changes; the observer runs once the task that
+      // draws the whole view ends.
+      const updated = performance.now() - start;
+      document.body.getBoundingClientRect();
+      const laidOut = performance.now() - start;
+      await new Promise((resolve) => requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = resolve;
+        channel.port2.postMessage(0);
+      }));
+      return { updated, laidOut, painted: performance.now() - start };
+    }, lines[turn++ % lines.length]);
+    const after = await page.metrics();
+    for (const name of ['updated', 'laidOut', 'painted']) figures[name].push(run[name]);
+    figures.styleAndLayout.push(1000 * (after.LayoutDuration - before.LayoutDuration + after.RecalcStyleDuration - before.RecalcStyleDuration));
+  }
+  await page.evaluate(() => { document.getElementById('output').value = 'console'; });
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  return Object.fromEntries(Object.entries(figures).map(([name, list]) => [name, { median: median(list), worst: Math.max(...list) }]));
+}
+const spacedLine = (length, unit) => { let text = 'p '; while (text.length + unit.length <= length) text += unit; return text; };
+const longLines = [spacedLine(32767, 'a '), spacedLine(32767, 'b ')];
+for (const output of ['console', 'pipe']) {
+  for (const [name, value] of Object.entries(await timeFrames(longLines, output))) figures[`argconFrame32767 ${output} ${name}`] = value;
+}
+// A line of ordinary length, for comparison.
+for (const [name, value] of Object.entries(await timeFrames(['p "a b" c\\"d e', 'p "a b" c\\"d f'], 'console'))) figures[`argconFrameShort ${name}`] = value;
+
+// Typing: a key pressed at the end of a 32767-byte line, as a user types it (a real key event, whose
+// character the field itself inserts), from the input event's time stamp to the view replaced and to
+// the end of the frame that paints it; one key every 100 ms.
+async function timeTyping(times = 15) {
+  await page.evaluate((line) => {
+    const field = document.getElementById('line');
+    field.value = line;
+    field.dispatchEvent(new Event('input'));
+  }, spacedLine(32767 - times, 'a '));
+  await page.focus('#line');
+  await page.evaluate(() => {
+    const field = document.getElementById('line');
+    field.setSelectionRange(field.value.length, field.value.length);
+  });
+  const figures = { updated: [], painted: [] };
+  for (let i = 0; i < times; i++) {
+    await page.evaluate(() => {
+      // Caught on its way down, before the page's own listener: the page may finish its update in
+      // the microtasks run right after that listener.
+      self.typed = new Promise((resolve) => self.addEventListener('input', (event) => {
+        const observer = new MutationObserver(() => {
+          observer.disconnect();
+          const updated = performance.now() - event.timeStamp;
+          requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve({ updated, painted: performance.now() - event.timeStamp });
+            channel.port2.postMessage(0);
+          });
+        });
+        observer.observe(document.getElementById('stdout'), { childList: true, characterData: true, subtree: true });
+      }, { once: true, capture: true }));
+    });
+    await page.keyboard.press('KeyX');
+    const run = await page.evaluate(() => self.typed);
+    figures.updated.push(run.updated);
+    figures.painted.push(run.painted);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  return Object.fromEntries(Object.entries(figures).map(([name, list]) => [name, { median: median(list), worst: Math.max(...list) }]));
+}
+for (const [name, value] of Object.entries(await timeTyping())) figures[`argconTyping32767 ${name}`] = value;
+
 const rounded = (value) => (typeof value === 'number' ? Math.round(value * 10) / 10 : value);
 for (const [name, value] of Object.entries(figures)) {
-  console.log(name.padEnd(32), typeof value === 'object' ? `median ${rounded(value.median)} ms, worst ${rounded(value.worst)} ms` : `${rounded(value)} ms`);
+  console.log(name.padEnd(44), typeof value === 'object' ? `median ${rounded(value.median)} ms, worst ${rounded(value.worst)} ms` : `${rounded(value)} ms`);
 }
 await chromium.close();
 site.close();
