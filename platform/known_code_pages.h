@@ -1,5 +1,6 @@
 // The code pages that the stand-ins of the ANSI code page know, as the Windows national-language
-// tables report them; shared by the POSIX and the wasm implementations of platform/code_page.h.
+// tables report them, and the stepping by their lead bytes; shared by the POSIX and the wasm
+// implementations of platform/code_page.h.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,39 @@ inline const KnownCodePage* find_code_page(std::uint32_t id) {
     for (const KnownCodePage& page : known_code_pages)
         if (page.id == id) return &page;
     return nullptr;
+}
+
+// What GetCPInfo reports for code_page: 1 with info filled for a known one, 0 for any other.
+inline int known_cp_info(std::uint32_t code_page, CpInfo* info) {
+    const KnownCodePage* page = find_code_page(code_page);
+    if (page == nullptr) return 0;
+    *info = CpInfo{page->max_char_size, {'?', 0}, {}};
+    for (unsigned i = 0; i < MAX_LEADBYTES; ++i) info->LeadByte[i] = page->lead_bytes[i];
+    return 1;
+}
+
+// One flag per byte value, set for the lead bytes of a code page.
+struct LeadByteFlags {
+    bool flags[256];
+};
+
+// The lead bytes of code_page, as GetCPInfo reports them; none for a code page without lead-byte
+// ranges or one that is not known.
+inline LeadByteFlags lead_bytes_of(std::uint32_t code_page) {
+    LeadByteFlags lead{};
+    const KnownCodePage* page = find_code_page(code_page);
+    if (page == nullptr || page->max_char_size < 2) return lead;
+    for (unsigned i = 0; i + 1 < MAX_LEADBYTES && page->lead_bytes[i] != 0; i += 2)
+        for (unsigned byte = page->lead_bytes[i]; byte <= page->lead_bytes[i + 1]; ++byte) lead.flags[byte] = true;
+    return lead;
+}
+
+// The character after the one at position: two bytes for a lead byte that the NUL does not follow, one
+// byte otherwise; position itself at the NUL.
+inline const char* next_character(const LeadByteFlags& lead, const char* position) {
+    if (*position == '\0') return position;
+    if (lead.flags[static_cast<unsigned char>(*position)] && position[1] != '\0') return position + 2;
+    return position + 1;
 }
 
 }  // namespace platform

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/known_code_pages.h"
 #include "platform/posix/code_page_rules.h"
 
 namespace {
@@ -63,15 +62,6 @@ std::uint32_t locale_code_page() {
     return code_page;
 }
 
-LeadByteFlags lead_bytes_of(std::uint32_t code_page) {
-    LeadByteFlags lead{};
-    const platform::KnownCodePage* page = platform::find_code_page(code_page);
-    if (page == nullptr || page->max_char_size < 2) return lead;
-    for (unsigned i = 0; i + 1 < platform::MAX_LEADBYTES && page->lead_bytes[i] != 0; i += 2)
-        for (unsigned byte = page->lead_bytes[i]; byte <= page->lead_bytes[i + 1]; ++byte) lead.flags[byte] = true;
-    return lead;
-}
-
 }  // namespace platform_posix
 
 namespace platform {
@@ -85,18 +75,12 @@ std::uint32_t GetACP() {
     return acp;
 }
 
-int GetCPInfo(std::uint32_t code_page, CpInfo* info) {
-    const KnownCodePage* page = find_code_page(code_page);
-    if (page == nullptr) return 0;
-    *info = CpInfo{page->max_char_size, {'?', 0}, {}};
-    for (unsigned i = 0; i < MAX_LEADBYTES; ++i) info->LeadByte[i] = page->lead_bytes[i];
-    return 1;
-}
+int GetCPInfo(std::uint32_t code_page, CpInfo* info) { return known_cp_info(code_page, info); }
 
 const char* CharNextA(const char* position) {
     if (*position == '\0') return position;
-    static const platform_posix::LeadByteFlags lead = platform_posix::lead_bytes_of(GetACP());
-    return platform_posix::next_character(lead, position);
+    static const LeadByteFlags lead = lead_bytes_of(GetACP());
+    return next_character(lead, position);
 }
 
 }  // namespace platform

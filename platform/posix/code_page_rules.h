@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/known_code_pages.h"
+
 namespace platform_posix {
 
 // The ANSI code page for the character set the locale names (nl_langinfo(CODESET)), its case
@@ -25,21 +27,9 @@ std::uint32_t code_page_named_by(const char* name);
 // name), so that the C library's multibyte functions follow it from then on.
 std::uint32_t locale_code_page();
 
-// One flag per byte value, set for the lead bytes of a code page.
-struct LeadByteFlags {
-    bool flags[256];
-};
-
-// The lead bytes of code_page, as GetCPInfo reports them; none for a code page without lead-byte
-// ranges or one the stand-in does not know.
-LeadByteFlags lead_bytes_of(std::uint32_t code_page);
-
-// The character after the one at position: two bytes for a lead byte that the NUL does not follow, one
-// byte otherwise; position itself at the NUL.
-inline const char* next_character(const LeadByteFlags& lead, const char* position) {
-    if (*position == '\0') return position;
-    if (lead.flags[static_cast<unsigned char>(*position)] && position[1] != '\0') return position + 2;
-    return position + 1;
-}
+// The lead bytes and the stepping, shared with the other stand-ins.
+using platform::LeadByteFlags;
+using platform::lead_bytes_of;
+using platform::next_character;
 
 }  // namespace platform_posix
