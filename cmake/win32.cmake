@@ -10,16 +10,17 @@ set(freestanding_compile_options
   -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics -fno-tree-loop-distribute-patterns
   -fno-ident -ffunction-sections)
-# ASLR: a relocation section, so that the loader may place the image anywhere (DYNAMIC_BASE), and data
-# that is never run (NX_COMPAT). Reproducible: no time stamp in the header; nothing else in the image
-# depends on the time or the folder (no symbols, no debug information). The sections are laid out by
-# win32.ld.
+# ASLR: relocations, so that the loader may place the image anywhere (DYNAMIC_BASE), and data that is
+# never run (NX_COMPAT). Reproducible: no time stamp in the header; nothing else in the image depends
+# on the time or the folder (no symbols, no debug information). The sections are laid out by win32.ld
+# and joined after the link by merge_sections.py: code, writable state, and read-only data, each
+# aligned to 4 KiB in memory (so that each has its own page protection) and to 512 bytes in the file.
 set(freestanding_link_options
   -nostdlib -s -Wl,--gc-sections -Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--nxcompat
-  -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/win32.ld)
+  -Wl,--section-alignment,4096 -Wl,--file-alignment,512 -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/win32.ld)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-file(GLOB win32_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
-list(FILTER win32_sources EXCLUDE REGEX "_start\\.cpp$")
+platform_sources(win32_sources win32)
 # A static library: each program takes only the objects it calls, so argcon never imports USER32.
 add_library(platform_win32 STATIC ${win32_sources})
 target_compile_options(platform_win32 PRIVATE ${freestanding_compile_options})
@@ -30,7 +31,7 @@ set(argcon_description "Shows its command line cut into arguments")
 set(argbox_description "Shows its command-line parameters in a message box")
 foreach(program argcon argbox)
   set(description ${${program}_description})
-  set(manifest ${CMAKE_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
+  set(manifest ${PROJECT_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
   configure_file(platform/win32/resources/version.rc.in ${program}.rc @ONLY)
   add_custom_command(OUTPUT ${program}_resources.obj
     COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
@@ -48,7 +49,11 @@ add_executable(argbox ${dialog_sources} platform/win32/argbox_start.cpp argbox_r
 target_compile_options(argbox PRIVATE ${freestanding_compile_options})
 target_link_options(argbox PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
 target_link_libraries(argbox PRIVATE platform_win32 kernel32 user32 gcc)
-set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.ld)
+set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/win32.ld)
+foreach(program argcon argbox)
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/merge_sections.py $<TARGET_FILE:${program}>)
+endforeach()
 
 # The release archive: the two programs, their SHA256SUMS, README, LICENSE and CHANGELOG.
 add_custom_command(OUTPUT SHA256SUMS
@@ -62,7 +67,7 @@ set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
 include(CPack)
 
 # The Wine test driver, a test program with the normal runtime; not part of the product.
-option(ORVANEL_TESTS "Build the Wine test driver" ON)
-if(ORVANEL_TESTS)
+option(ORVANEL_WINE_DRIVER "Build the Wine test driver" ON)
+if(ORVANEL_WINE_DRIVER)
   add_subdirectory(tests/wine/driver)
 endif()
