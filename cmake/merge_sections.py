@@ -35,16 +35,15 @@ def align(value, alignment):
 
 
 def checksum(data, field):
-    """The PE checksum: 16-bit one's-complement-style sum of the file, its own field taken as 0,
-    plus the file's length."""
-    data = bytes(data[:field]) + b"\0\0\0\0" + bytes(data[field + 4:])
-    if len(data) % 2:
-        data += b"\0"
+    """The PE checksum: the file as 16-bit words, its own field taken as 0, summed with the carries
+    folded back in, plus the file's length."""
+    length = len(data)
+    data = bytes(data[:field]) + bytes(4) + bytes(data[field + 4:]) + bytes(length % 2)
     total = 0
     for word, in struct.iter_unpack("<H", data):
         total += word
         total = (total & 0xFFFF) + (total >> 16)
-    return ((total & 0xFFFF) + (total >> 16) + len(data)) & 0xFFFFFFFF
+    return (total + length) & 0xFFFFFFFF
 
 
 def merge(data):

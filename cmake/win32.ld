@@ -16,8 +16,9 @@ SECTIONS
   .data BLOCK(__section_alignment__) : { *(.data) }
   .bss ALIGN(4) : { *(.bss) *(COMMON) }
   /* The import directory is found by the symbols .idata$2 (its start) and .idata$4 (its end), the
-     address table by .idata$5 and .idata$6, each an address relative to the image base. */
-  .rdata BLOCK(__section_alignment__) (READONLY) :
+     address table by .idata$5 and .idata$6, each an address relative to the image base. ld makes
+     .rdata read-only by its name, whatever its inputs (the import tables come writable). */
+  .rdata BLOCK(__section_alignment__) :
   {
     *(.rdata) *(SORT(.rdata$*))
     ".idata$2" = ABSOLUTE(. - __image_base__);

@@ -5,16 +5,26 @@
       checks the version resource (fixed versions, every string) and the application manifest
   pe_tool.py relocations EXE
       checks that every relocation entry fixes up an address inside the image
+  pe_tool.py sections EXE
+      checks the layout (alignments, order, sizes, checksum), that no section is both writable and
+      executable and that the imports, resources and relocations lie in read-only sections, then
+      prints each section's name and access, one a line (its sizes on standard error)
   pe_tool.py rebase EXE OUT NEW_BASE
       writes a copy of EXE moved to the image base NEW_BASE: every relocation entry applied with the
       difference, and the new base in the header, as a rebasing tool does
 
 Only the standard library. Exits 1 with a message on the first check that fails.
 """
+import collections
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
+IMPORT_DIRECTORY = 1
+IMPORT_ADDRESS_TABLE = 12
+SCN_MEM_EXECUTE = 0x20000000
+SCN_MEM_READ = 0x40000000
+SCN_MEM_WRITE = 0x80000000
 RT_VERSION = 16
 RT_MANIFEST = 24
 RESOURCE_DIRECTORY = 2
@@ -34,6 +44,10 @@ ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
 SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+
+
+# size: what the section covers in memory (at least its stored bytes).
+Section = collections.namedtuple("Section", "name address size raw_size raw_offset virtual_size characteristics")
 
 
 class Failure(Exception):
@@ -59,7 +73,9 @@ class Image:
         self.optional = pe + 24
         check(struct.unpack_from("<H", self.data, self.optional)[0] == 0x10B, "not PE32")
         self.image_base, = struct.unpack_from("<I", self.data, self.optional + 28)
-        self.image_size, = struct.unpack_from("<I", self.data, self.optional + 56)
+        self.section_alignment, self.file_alignment = struct.unpack_from("<II", self.data, self.optional + 32)
+        self.image_size, self.headers_size = struct.unpack_from("<II", self.data, self.optional + 56)
+        self.checksum_at = self.optional + 64
         directory_count, = struct.unpack_from("<I", self.data, self.optional + 92)
         self.directories = [struct.unpack_from("<II", self.data, self.optional + 96 + 8 * i)
                             for i in range(directory_count)]
@@ -68,17 +84,27 @@ class Image:
             at = self.optional + optional_size + 40 * i
             name = bytes(self.data[at:at + 8]).rstrip(b"\0").decode()
             virtual_size, address, raw_size, raw_offset = struct.unpack_from("<IIII", self.data, at + 8)
-            self.sections.append((name, address, max(virtual_size, raw_size), raw_size, raw_offset))
+            characteristics, = struct.unpack_from("<I", self.data, at + 36)
+            self.sections.append(Section(name, address, max(virtual_size, raw_size), raw_size, raw_offset,
+                                         virtual_size, characteristics))
+        self.table_end = self.optional + optional_size + 40 * section_count
 
     def offset(self, rva, length=1):
         """The file offset of the length bytes at rva, which must all be stored in the file."""
-        for _, address, _, raw_size, raw_offset in self.sections:
-            if address <= rva and rva + length <= address + raw_size:
-                return raw_offset + rva - address
+        for section in self.sections:
+            if section.address <= rva and rva + length <= section.address + section.raw_size:
+                return section.raw_offset + rva - section.address
         raise Failure(f"address {rva:#x} (+{length}) is not stored in any section")
 
     def mapped(self, rva):
-        return any(address <= rva < address + size for _, address, size, _, _ in self.sections)
+        return any(section.address <= rva < section.address + section.size for section in self.sections)
+
+    def section_of(self, rva, size):
+        """The section that holds the size bytes at rva, all of them."""
+        for section in self.sections:
+            if section.address <= rva and rva + size <= section.address + section.size:
+                return section
+        raise Failure(f"{size} bytes at {rva:#x} lie in no one section")
 
     def directory(self, index):
         check(index < len(self.directories) and self.directories[index][0] != 0,
@@ -103,6 +129,57 @@ class Image:
             at += block_size
         check(words, "the relocation directory has no entry")
         return words
+
+
+def access(section):
+    flags = section.characteristics
+    return "".join(letter if flags & bit else "-" for letter, bit in
+                   (("r", SCN_MEM_READ), ("w", SCN_MEM_WRITE), ("x", SCN_MEM_EXECUTE)))
+
+
+def checksum(data, field):
+    """The PE checksum: the file as 16-bit words, its own field taken as 0, summed with the carries
+    folded back in, plus the file's length. Written apart from the one that the build uses, so that
+    this check does not share its faults."""
+    length = len(data)
+    data = bytes(data[:field]) + bytes(4) + bytes(data[field + 4:]) + bytes(length % 2)
+    total = 0
+    for word, in struct.iter_unpack("<H", data):
+        total = (total & 0xFFFF) + (total >> 16) + word
+    total = (total & 0xFFFF) + (total >> 16)
+    return ((total & 0xFFFF) + (total >> 16) + length) & 0xFFFFFFFF
+
+
+def check_sections(image):
+    """The layout that Windows requires of an image mapped section by section, and the protections."""
+    file_alignment, section_alignment = image.file_alignment, image.section_alignment
+    check(file_alignment & (file_alignment - 1) == 0 and 512 <= file_alignment <= 65536,
+          f"file alignment {file_alignment}, not a power of 2 from 512 to 64 KiB")
+    check(section_alignment >= 4096 and section_alignment % file_alignment == 0,
+          f"section alignment {section_alignment}, under a 4 KiB page or not a multiple of the file alignment")
+    check(image.headers_size % file_alignment == 0 and image.table_end <= image.headers_size,
+          f"headers of {image.headers_size} bytes")
+    end, stored_end = image.headers_size, image.headers_size
+    for section in image.sections:
+        check(section.address % section_alignment == 0 and section.address >= end,
+              f"{section.name} at {section.address:#x}, unaligned or overlapping")
+        check(section.raw_size % file_alignment == 0 and section.raw_offset % file_alignment == 0,
+              f"{section.name} stored unaligned in the file")
+        check(section.raw_size == 0 or section.raw_offset >= stored_end,
+              f"{section.name} stored over what comes before it")
+        flags = section.characteristics
+        check(not (flags & SCN_MEM_WRITE and flags & SCN_MEM_EXECUTE), f"{section.name} is writable and executable")
+        end = section.address + (section.size + section_alignment - 1) // section_alignment * section_alignment
+        stored_end = max(stored_end, section.raw_offset + section.raw_size)
+    check(image.image_size == end, f"image size {image.image_size:#x}, not {end:#x}")
+    check(len(image.data) == stored_end, f"{len(image.data)} bytes in the file, {stored_end} stored")
+    for name, index in (("imports", IMPORT_DIRECTORY), ("import address table", IMPORT_ADDRESS_TABLE),
+                        ("resources", RESOURCE_DIRECTORY), ("relocations", RELOCATION_DIRECTORY)):
+        section = image.section_of(*image.directory(index))
+        check(access(section) == "r--", f"the {name} lie in {section.name}, {access(section)}, not read-only")
+    stored, = struct.unpack_from("<I", image.data, image.checksum_at)
+    expected = checksum(image.data, image.checksum_at)
+    check(stored == expected, f"checksum {stored:#x}, not {expected:#x}")
 
 
 def resources(image):
@@ -234,6 +311,13 @@ def main(arguments):
             check(image.mapped(target - image.image_base),
                   f"relocated word at file offset {at:#x} holds {target:#x}, outside the image")
         print(f"{arguments[1]}: {len(words)} relocations, each of an address inside the image")
+    elif command == "sections" and len(arguments) == 2:
+        image = read_image(arguments[1])
+        check_sections(image)
+        for section in image.sections:
+            print(section.name, access(section))
+            print(f"{arguments[1]}: {section.name} {access(section)}: {section.virtual_size} bytes in memory, "
+                  f"{section.raw_size} in the file", file=sys.stderr)
     elif command == "rebase" and len(arguments) == 4:
         _, path, out, new_base = arguments
         image = read_image(path)

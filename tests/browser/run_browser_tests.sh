@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The playground in headless Chromium: builds the wasm tree, makes a Shift_JIS locale for the native
-# side, then runs the browser tests. Skipped (77) when Chromium, Node, the npm packages, clang or
-# wasm-ld are missing.
-# Usage: run_browser_tests.sh SOURCE_DIR BUILD_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE
+# The playground in headless Chromium: makes a Shift_JIS locale for the native side, then runs the
+# browser tests on the site of WASM_DIR (the wasm tree that the test wasm_tree builds). Skipped (77)
+# when Chromium, Node, the npm packages, clang or wasm-ld are missing.
+# Usage: run_browser_tests.sh SOURCE_DIR BUILD_DIR WASM_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE
 set -euo pipefail
 
-source_dir=$1 build_dir=$2 native_argcon=$3 native_argbox=$4 exec_line=$5
+source_dir=$1 build_dir=$2 wasm_dir=$3 native_argcon=$4 native_argbox=$5 exec_line=$6
 test_dir=$source_dir/tests/browser
 skip() {
   echo "SKIPPED: $1; install with: apt-get install -y --no-install-recommends chromium nodejs clang lld locales &&" \
@@ -17,10 +17,10 @@ for tool in "${CHROMIUM:-/usr/bin/chromium}" node clang++ wasm-ld localedef; do
 done
 [ -d "$test_dir/node_modules/puppeteer-core" ] || skip "the npm packages of tests/browser are missing"
 
-wasm_dir=$build_dir/wasm
-echo "== building the wasm tree in $wasm_dir"
-cmake -S "$source_dir" -B "$wasm_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/wasm32.cmake" >"$build_dir/wasm-configure.log"
-cmake --build "$wasm_dir" -j8
+if [ ! -f "$wasm_dir/.built" ]; then
+  echo "FAIL the wasm tree $wasm_dir is not built (its setup test, wasm_tree, did not pass)"
+  exit 1
+fi
 
 # The native programs take their code page from the locale: a Shift_JIS one gives 932. localedef
 # warns that Shift_JIS is not ASCII-compatible (its 0x5C and 0x7E), and says so in its status.

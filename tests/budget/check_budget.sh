@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The checks of the built win32 programs: each .exe within its size in `sizes` beside this script, and
-# importing exactly the functions listed in PROGRAM.imports, so that growth or a new import is a
-# deliberate change; no object that needs start-up code; ASLR (DYNAMIC_BASE with a relocation
-# directory whose every entry fixes up an address in the image) and NX_COMPAT; and a well-formed
-# version resource and application manifest.
-# Builds the win32 tree in BUILD_DIR. Skipped (77) when mingw-w64 is missing.
+# The checks of the built win32 programs: each .exe within its size in `sizes` beside this script,
+# with exactly the sections (names and access) listed in PROGRAM.sections, laid out as Windows
+# requires, none writable and executable, the imports, resources and relocations read-only, and
+# importing exactly the functions listed in PROGRAM.imports, so that growth, a new section or a new
+# import is a deliberate change; no object that needs start-up code; ASLR (DYNAMIC_BASE with a
+# relocation directory whose every entry fixes up an address in the image) and NX_COMPAT; and a
+# well-formed version resource and application manifest.
+# BUILD_DIR is the win32 tree that the test win32_tree builds. Skipped (77) when mingw-w64 is missing.
 # Usage: check_budget.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
 
@@ -19,9 +21,10 @@ for tool in i686-w64-mingw32-g++ i686-w64-mingw32-objdump i686-w64-mingw32-windr
   fi
 done
 
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DORVANEL_TESTS=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" >/dev/null
+if [ ! -f "$build_dir/.built" ]; then
+  echo "FAIL the win32 tree $build_dir is not built (its setup test, win32_tree, did not pass)"
+  exit 1
+fi
 
 # One line per imported function: DLL name, then function name, sorted.
 imports_of() {
@@ -47,6 +50,19 @@ for program in argcon argbox; do
     failed=1
   else
     echo "$program.exe imports: $(cut -d' ' -f1 "$budget_dir/$program.imports" | sort -u | tr '\n' ' ')($(wc -l <"$budget_dir/$program.imports") functions, as listed)"
+  fi
+
+  if sections=$(python3 "$pe_tool" sections "$exe" 2>"$build_dir/$program.sections.log"); then
+    if difference=$(diff "$budget_dir/$program.sections" <(echo "$sections")); then
+      echo "$program.exe sections: $(tr '\n' ' ' <<<"$sections")(as listed)"
+    else
+      echo "FAIL $program.exe sections differ from $program.sections (< listed, > in the image):"
+      echo "$difference"
+      failed=1
+    fi
+    cat "$build_dir/$program.sections.log"
+  else
+    echo "$sections"; failed=1
   fi
 
   headers=$(i686-w64-mingw32-objdump -p "$exe")

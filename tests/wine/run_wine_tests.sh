@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# End to end under Wine: builds the win32 tree, records what the native programs write for the same
-# command lines, then runs the Win32 driver on each case file under Wine, on a terminal (`script`), with
-# an X display (Xvfb) for the boxes.
-# Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS [CASES:LOCALE...]
+# End to end under Wine: records what the native programs write for the same command lines, then runs
+# the Win32 driver of WIN32_DIR (the win32 tree that the test win32_tree builds) on each case file
+# under Wine, on a terminal (`script`), with an X display (Xvfb) for the boxes. The Wine prefix and
+# the work files are kept in BUILD_DIR.
+# Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR WIN32_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS [CASES:LOCALE...]
 # Without CASES:LOCALE pairs it runs the case files of tests/wine/cases, each under its locale, and
 # last a few cases on copies of the programs moved to another image base, so that a broken
 # relocation table cannot pass.
 set -euo pipefail
 
-source_dir=$1 build_dir=$2 native_argcon=$3 native_argbox=$4 native_outputs=$5
-shift 5
+source_dir=$1 build_dir=$2 win32_dir=$3 native_argcon=$4 native_argbox=$5 native_outputs=$6
+shift 6
 case_sets=("$@")
 skip_status=77
 install_command="dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix wine wine32:i386 xvfb python3"
@@ -21,17 +22,15 @@ for tool in i686-w64-mingw32-g++ i686-w64-mingw32-objdump i686-w64-mingw32-windr
   fi
 done
 
-# Not build/win32, the folder that the README's win32 build command uses.
-win32_dir=$build_dir/wine-win32
 run_dir=$build_dir/wine-run
 export WINEPREFIX=$build_dir/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-echo "== building the win32 tree in $win32_dir"
-cmake -S "$source_dir" -B "$win32_dir" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >"$build_dir/win32-configure.log"
-cmake --build "$win32_dir" -j"$(nproc)"
+if [ ! -f "$win32_dir/.built" ]; then
+  echo "FAIL the win32 tree $win32_dir is not built (its setup test, win32_tree, did not pass)"
+  exit 1
+fi
 
 failed=0
 rm -rf "$run_dir"
