@@ -60,7 +60,7 @@ def merge(data):
             raise Failure(f"data directory {index} holds file offsets, which would move")
     table = optional + optional_size
 
-    groups = []  # [name, address, virtual size, bytes, characteristics, member count]
+    groups = []  # [name, address, virtual size, stored bytes, characteristics]
     for i in range(count):
         at = table + 40 * i
         name = bytes(data[at:at + 8])
@@ -68,7 +68,7 @@ def merge(data):
         characteristics, = struct.unpack_from("<I", data, at + 36)
         stored = bytes(data[raw_offset:raw_offset + min(raw_size, virtual_size)])
         if address % section_alignment == 0:
-            groups.append([name, address, virtual_size, bytearray(stored), characteristics, 1])
+            groups.append([name, address, virtual_size, bytearray(stored), characteristics])
             continue
         if not groups:
             raise Failure("the first section is not aligned")
@@ -78,11 +78,9 @@ def merge(data):
         if stored:
             offset = address - group[1]
             group[3] += bytes(offset - len(group[3])) + stored
-            group[4] &= ~CNT_UNINITIALIZED_DATA | characteristics
         group[2] = address + virtual_size - group[1]
         group[4] |= characteristics & (CNT_CODE | CNT_INITIALIZED_DATA | CNT_UNINITIALIZED_DATA)
         group[4] &= ~MEM_DISCARDABLE | characteristics
-        group[5] += 1
     for group in groups:
         if group[3]:
             group[4] &= ~CNT_UNINITIALIZED_DATA
@@ -94,7 +92,7 @@ def merge(data):
     struct.pack_into("<H", out, pe + 6, len(groups))
     sizes = {"code": 0, "data": 0, "bss": 0}
     bases = {}
-    for i, (name, address, virtual_size, stored, characteristics, _) in enumerate(groups):
+    for i, (name, address, virtual_size, stored, characteristics) in enumerate(groups):
         raw_size = align(len(stored), file_alignment)
         raw_offset = len(out) if stored else 0
         out += stored + bytes(raw_size - len(stored))
@@ -108,7 +106,7 @@ def merge(data):
     struct.pack_into("<II", out, optional + 20, bases.get("code", 0), bases.get("data", 0))
     struct.pack_into("<II", out, optional + 56, align(last[1] + last[2], section_alignment), headers_size)
     struct.pack_into("<I", out, optional + 64, checksum(out, optional + 64))
-    return out, groups
+    return out
 
 
 def main(arguments):
@@ -118,7 +116,7 @@ def main(arguments):
     path = arguments[0]
     with open(path, "rb") as file:
         data = file.read()
-    out, groups = merge(bytearray(data))
+    out = merge(bytearray(data))
     with open(path, "wb") as file:
         file.write(out)
     return 0
