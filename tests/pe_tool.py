@@ -7,7 +7,7 @@
       checks that every relocation entry fixes up an address inside the image
   pe_tool.py sections EXE
       checks the layout (alignments, order, sizes, checksum), that no section is both writable and
-      executable and that the imports, resources and relocations lie in read-only sections, then
+      executable and that the imports, resources and relocations lie in read-only data (r--), then
       prints each section's name and access, one a line (its sizes on standard error)
   pe_tool.py rebase EXE OUT NEW_BASE
       writes a copy of EXE moved to the image base NEW_BASE: every relocation entry applied with the
@@ -176,7 +176,7 @@ def check_sections(image):
     for name, index in (("imports", IMPORT_DIRECTORY), ("import address table", IMPORT_ADDRESS_TABLE),
                         ("resources", RESOURCE_DIRECTORY), ("relocations", RELOCATION_DIRECTORY)):
         section = image.section_of(*image.directory(index))
-        check(access(section) == "r--", f"the {name} lie in {section.name}, {access(section)}, not read-only")
+        check(access(section) == "r--", f"the {name} lie in {section.name}, {access(section)}, not read-only data (r--)")
     stored, = struct.unpack_from("<I", image.data, image.checksum_at)
     expected = checksum(image.data, image.checksum_at)
     check(stored == expected, f"checksum {stored:#x}, not {expected:#x}")
