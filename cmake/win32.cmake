@@ -6,10 +6,11 @@ set(CMAKE_CXX_STANDARD_LIBRARIES "")
 
 # Loop-pattern recognition stays off so that the memory routines of platform/win32/ do not turn into
 # calls of themselves; zero-filled values stay in .bss (no -fdata-sections) and no compiler tag is kept.
+# Data is aligned only as the ABI asks, not to 32 bytes for speed (argbox.exe: 6144 -> 5632 bytes).
 set(freestanding_compile_options
   -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics -fno-tree-loop-distribute-patterns
-  -fno-ident -ffunction-sections)
+  -fno-ident -ffunction-sections -malign-data=abi)
 # ASLR: relocations, so that the loader may place the image anywhere (DYNAMIC_BASE), and data that is
 # never run (NX_COMPAT). Reproducible: no time stamp in the header; nothing else in the image depends
 # on the time or the folder (no symbols, no debug information). The sections are laid out by win32.ld
