@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The win32 programs are reproducible: two copies of the source in folders of different names and
 # depths, each built in a tree of its own, give argcon.exe and argbox.exe identical to the byte.
-# Skipped (77) when mingw-w64 is missing.
+# Skipped (77) when mingw-w64 or Python 3 (which the win32 build needs) is missing.
 # Usage: check_reproducible.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 
 source_dir=$1 work_dir=$2
 
-for tool in i686-w64-mingw32-g++ i686-w64-mingw32-windres; do
+for tool in i686-w64-mingw32-g++ i686-w64-mingw32-windres python3; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is missing; install mingw-w64 with: apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix"
+    echo "SKIPPED: $tool is missing; install it with: apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix python3"
     exit 77
   fi
 done
