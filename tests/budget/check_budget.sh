@@ -52,7 +52,8 @@ for program in argcon argbox; do
     echo "$program.exe imports: $(cut -d' ' -f1 "$budget_dir/$program.imports" | sort -u | tr '\n' ' ')($(wc -l <"$budget_dir/$program.imports") functions, as listed)"
   fi
 
-  if sections=$(python3 "$pe_tool" sections "$exe" 2>"$build_dir/$program.sections.log"); then
+  # Each section's sizes go to standard error, straight to the log.
+  if sections=$(python3 "$pe_tool" sections "$exe"); then
     if difference=$(diff "$budget_dir/$program.sections" <(echo "$sections")); then
       echo "$program.exe sections: $(tr '\n' ' ' <<<"$sections")(as listed)"
     else
@@ -60,7 +61,6 @@ for program in argcon argbox; do
       echo "$difference"
       failed=1
     fi
-    cat "$build_dir/$program.sections.log"
   else
     echo "$sections"; failed=1
   fi
