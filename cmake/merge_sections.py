@@ -5,14 +5,14 @@ Usage: merge_sections.py IMAGE
 
 win32.ld starts each section of the final image at a multiple of the section alignment and lays the
 sections that belong to it right after it, unaligned (.bss after .data; the resources and the
-relocations after the constants), so that the linker still fills the data directories of the
-imports, the resources and the relocations, which it finds only in sections of those names. Here each
-such run becomes one section: its members' bytes side by side at their addresses, the zeros of a
-trailing uninitialised part left to the loader, its access rights (execute, read, write) those of its
-first section, whatever the linker gives the others by their names. No address changes, so nothing inside the image needs
-a fix-up; only the section table, the sizes of the headers, the code, the data and the image, the
-file offsets and the checksum are written anew. Fewer sections need fewer headers and less padding of
-each section's end to the file alignment.
+relocations after the constants and the imports), so that the linker still fills the data directories
+of the resources and the relocations, which it finds only in sections of those names. Here each such
+run becomes one section: its members' bytes side by side at their addresses, the zeros of a trailing
+uninitialised part left to the loader, its access rights (execute, read, write) those of its first
+section, whatever the linker gives the others by their names. No address changes, so nothing inside
+the image needs a fix-up; only the section table, the sizes of the headers, the code, the data and
+the image, the file offsets and the checksum are written anew. Fewer sections need fewer headers and
+less padding of each section's end to the file alignment.
 
 Only the standard library. Exits 1 with a message when the image is not what win32.ld makes.
 """

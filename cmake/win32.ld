@@ -4,9 +4,10 @@
    read: the constants, the import tables (the loader writes the address table itself, through the
    directory that points at it), the resources and the relocations.
 
-   The linker finds the resources and the relocations only in sections of those names, so they and
-   .bss are laid out right after the section that takes them in, not aligned to a section of their
-   own; merge_sections.py then makes each such run one section. A section that starts a run is
+   The linker finds the resources and the relocations only in sections of those names, and it would
+   store the zeros of .bss inside .data, so these three are laid out right after the section that
+   takes them in, not aligned to a section of their own; merge_sections.py then makes each such run
+   one section. A section that starts a run is
    aligned with BLOCK(__section_alignment__); one that joins the run before it with ALIGN(4). */
 SECTIONS
 {
