@@ -21,6 +21,8 @@ enum class StandardOutput {
     broken_pipe,  // a pipe whose reader has gone before the start: every write fails with EPIPE
     dev_null,     // /dev/null
     terminal,     // the pseudo-terminal itself (Terminal only)
+    pseudo_terminal,  // run_detached: a pseudo-terminal that is not the controlling one, its output
+                      // processing off, so that the bytes arrive as written
 };
 
 struct Run {
@@ -32,6 +34,10 @@ struct Run {
     bool ignore_hangup = false;              // Terminal: started with SIGHUP ignored, as under nohup
     bool as_session_leader = false;          // Terminal: the program leads the session itself, its own
                                              // process group orphaned, as a terminal emulator starts it
+    bool slow_nonblocking_output = false;    // run_detached, pipe or pseudo_terminal: standard output
+                                             // non-blocking (O_NONBLOCK on the open file that the program
+                                             // shares, as a parent may leave it), a pipe as small as it can
+                                             // be, read back a little at a time, so that it is often full
 };
 
 struct Outcome {
