@@ -113,6 +113,12 @@ void make_slow_and_nonblocking(const OutputEnds& ends, StandardOutput output) {
     if (input >= 0) dup2(input, 0); else close(0);
     if (output >= 0) dup2(output, 1); else close(1);
     dup2(error, 2);
+    if (run.address_space_limit != 0) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        const rlimit address_space{run.address_space_limit, run.address_space_limit};
+        setrlimit(RLIMIT_AS, &address_space);
+    }
     execve(run.program.c_str(), image.argv.data(), image.envp.data());
     _exit(127);
 }
@@ -348,7 +354,8 @@ bool Terminal::wait_for_raw_input(Milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
         if ((attributes().c_lflag & ICANON) == 0) return true;
-        if (remaining_ms(deadline) == 0) return false;
+        pollfd ended{status_read_, POLLIN, 0};  // the leader reports the program's end there
+        if (remaining_ms(deadline) == 0 || poll(&ended, 1, 0) == 1) return false;
         pump(std::min(remaining_ms(deadline), 5));
     }
 }
