@@ -273,6 +273,30 @@ TEST(ConsoleInput, ReadsOneRecordPerCallUntilTheTerminalGoesAway) {
     EXPECT_EQ(after_hang_up.count, 0u);
 }
 
+// A read of no records fails at once and takes nothing: the key typed before it is the next read's.
+TEST(ConsoleInput, AReadOfNoRecordsFailsAndTakesNothing) {
+    PseudoTerminal terminal;
+    Child child(&terminal, [](int report) {
+        const Handle console = open_console();
+        platform::SetConsoleMode(console, 0);
+        send(report, true);
+        wait_for_go();
+        platform::InputRecord record{};
+        std::uint32_t count = 7;
+        send(report, platform::ReadConsoleInputA(console, &record, 0, &count));
+        send(report, count);
+        send(report, read_one(console));
+    });
+    ASSERT_TRUE(child.receive<bool>());
+    ASSERT_EQ(write(terminal.master, "q", 1), 1);
+    child.go();
+    EXPECT_FALSE(child.receive<bool>());
+    EXPECT_EQ(child.receive<std::uint32_t>(), 0u);
+    const ReadReport next = child.receive<ReadReport>();
+    EXPECT_TRUE(next.succeeded);
+    EXPECT_EQ(next.record.KeyEvent.AsciiChar, 'q');
+}
+
 }  // namespace
 
 namespace {
