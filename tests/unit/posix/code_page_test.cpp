@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -193,6 +198,75 @@ TEST_F(LocaleVariables, LcAllThenLcCtypeThenLangTheFirstThatIsNotEmpty) {
     EXPECT_EQ(platform_posix::character_locale_name(), nullptr);
     set(nullptr, nullptr, nullptr);
     EXPECT_EQ(platform_posix::character_locale_name(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct CodePageReport {
+    std::uint32_t first;        // GetACP's first answer
+    std::uint32_t later;        // its answer once the variables name another locale
+    bool locale_untouched;      // the C library is still in the C locale after the first answer
+    long step_over_81_40;       // bytes CharNextA steps over at "\x81\x40"
+};
+
+// GetACP in a fresh process whose locale variables are the given ones (nullptr: unset), since it
+// settles its answer once per process.
+CodePageReport code_page_in_child(const char* lc_all, const char* lang) {
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        unsetenv("LC_CTYPE");
+        if (lc_all == nullptr) unsetenv("LC_ALL"); else setenv("LC_ALL", lc_all, 1);
+        if (lang == nullptr) unsetenv("LANG"); else setenv("LANG", lang, 1);
+        CodePageReport report{};
+        report.first = platform::GetACP();
+        report.locale_untouched = std::strcmp(setlocale(LC_CTYPE, nullptr), "C") == 0;
+        setenv("LC_ALL", "C", 1);
+        report.later = platform::GetACP();
+        const char pair[] = "\x81\x40";
+        report.step_over_81_40 = platform::CharNextA(pair) - pair;
+        if (write(ends[1], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(2);
+        _exit(0);
+    }
+    close(ends[1]);
+    CodePageReport report{};
+    if (read(ends[0], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) ADD_FAILURE() << "no report";
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return report;
+}
+
+// A UTF-8 locale name gives 65001 whether or not that locale is installed, without taking the locale;
+// any other name the C library cannot load leaves the C locale and 1252. Either answer holds for the
+// rest of the process, and the stepping follows it.
+TEST(GetACP, SettledOnceWhetherOrNotTheLocaleIsInstalled) {
+    const struct {
+        const char* lc_all;
+        const char* lang;
+        std::uint32_t code_page;
+        bool by_name;  // settled by the name alone, the locale not taken
+    } cases[] = {
+        {"xx_YY.UTF-8", nullptr, 65001, true},  // not installed
+        {nullptr, "xx_YY.utf8", 65001, true},   // not installed, named by LANG
+        {"C.UTF-8", nullptr, 65001, true},
+        {"xx_YY.SJIS", nullptr, 1252, false},   // not installed: the C locale's character set
+        {"xx_YY", nullptr, 1252, false},
+        {nullptr, nullptr, 1252, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " / " + (c.lang ? c.lang : "-"));
+        const CodePageReport report = code_page_in_child(c.lc_all, c.lang);
+        EXPECT_EQ(report.first, c.code_page);
+        EXPECT_EQ(report.later, c.code_page);
+        if (c.by_name) {
+            EXPECT_TRUE(report.locale_untouched);
+        }
+        EXPECT_EQ(report.step_over_81_40, 1);
+    }
 }
 
 }  // namespace
