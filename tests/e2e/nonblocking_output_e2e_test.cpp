@@ -34,6 +34,26 @@ TEST(NonBlockingOutput, ArgconDeliversEveryByte) {
     }
 }
 
+// On its own terminal, left non-blocking: the whole text is on the screen before the key wait.
+TEST(NonBlockingOutput, ArgconOnItsTerminalDeliversEveryByte) {
+    std::vector<std::string> argv = {"argcon"};
+    std::vector<std::string> arguments(16380, "\n");
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    e2e::Terminal terminal({.program = ARGCON_PATH,
+                            .argv = argv,
+                            .output = StandardOutput::terminal,
+                            .environment = {"LC_ALL=C"},
+                            .slow_nonblocking_output = true});
+    ASSERT_TRUE(terminal.wait_for_raw_input(e2e::Milliseconds{60000}));
+    terminal.send("a");
+    const e2e::Outcome outcome = terminal.finish();
+    // The terminal sends each line feed on as CR LF once more.
+    const std::string expected = e2e::with_crlf(e2e::console_text(arguments));
+    EXPECT_EQ(outcome.exit_status, 'a');
+    EXPECT_EQ(outcome.standard_output.size(), expected.size());
+    EXPECT_TRUE(outcome.standard_output == expected);
+}
+
 // Without a terminal the box is its caption and its text on standard output: 32018 bytes here.
 TEST(NonBlockingOutput, ArgboxWithoutATerminalDeliversEveryByte) {
     std::vector<std::string> argv = {"argbox"};

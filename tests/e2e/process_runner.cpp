@@ -176,11 +176,10 @@ std::string proc_field(pid_t pid, const char* file, std::string_view field) {
 
 // Before a slow reader reads anything: lets the program write until it waits for its output to take
 // more (it sleeps) or has ended, so that it has met a full pipe or terminal.
-void wait_until_output_is_full(pid_t child) {
+void wait_until_output_is_full(pid_t program) {
     for (;;) {
-        siginfo_t ended{};
-        if (waitid(P_PID, child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child) return;
-        if (proc_field(child, "status", "State:").find("S (") != std::string::npos) return;
+        const std::string state = proc_field(program, "status", "State:");
+        if (state.empty() || state.find("S (") != std::string::npos || state.find("Z (") != std::string::npos) return;
         usleep(1000);
     }
 }
@@ -252,6 +251,8 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (run.slow_nonblocking_output && run.output == StandardOutput::terminal)
+        fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
     const OutputEnds output = open_output(run.output);
     output_read_ = output.parent;
     int error[2];
@@ -307,6 +308,7 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     close(status[1]);
     if (output.child >= 0) close(output.child);
     if (read(status_read_, &job_, sizeof job_) != sizeof job_) fail("the session leader gave no pid");
+    if (run.slow_nonblocking_output) wait_until_output_is_full(job_);
 }
 
 Terminal::~Terminal() {

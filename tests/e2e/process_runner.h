@@ -35,10 +35,11 @@ struct Run {
     bool as_session_leader = false;          // Terminal: the program leads the session itself, its own
                                              // process group orphaned, as a terminal emulator starts it
     std::size_t address_space_limit = 0;     // RLIMIT_AS of the program in bytes, core files off; 0: none
-    bool slow_nonblocking_output = false;    // run_detached, pipe or pseudo_terminal: standard output
-                                             // non-blocking (O_NONBLOCK on the open file that the program
-                                             // shares, as a parent may leave it), a pipe as small as it can
-                                             // be, read back a little at a time, so that it is often full
+    bool slow_nonblocking_output = false;    // run_detached with a pipe or pseudo_terminal, or Terminal with
+                                             // terminal: standard output non-blocking (O_NONBLOCK on the
+                                             // open file that the program shares, as a parent may leave it),
+                                             // a pipe as small as it can be, nothing read until the program
+                                             // sleeps or ends, and run_detached reads a little at a time
 };
 
 struct Outcome {
