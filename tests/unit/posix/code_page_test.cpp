@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -204,68 +204,45 @@ TEST_F(LocaleVariables, LcAllThenLcCtypeThenLangTheFirstThatIsNotEmpty) {
 
 namespace {
 
-struct CodePageReport {
-    std::uint32_t first;        // GetACP's first answer
-    std::uint32_t later;        // its answer once the variables name another locale
-    bool locale_untouched;      // the C library is still in the C locale after the first answer
-    long step_over_81_40;       // bytes CharNextA steps over at "\x81\x40"
-};
-
-// GetACP in a fresh process whose locale variables are the given ones (nullptr: unset), since it
-// settles its answer once per process.
-CodePageReport code_page_in_child(const char* lc_all, const char* lang) {
-    int ends[2];
-    if (pipe(ends) != 0) std::abort();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        unsetenv("LC_CTYPE");
-        if (lc_all == nullptr) unsetenv("LC_ALL"); else setenv("LC_ALL", lc_all, 1);
-        if (lang == nullptr) unsetenv("LANG"); else setenv("LANG", lang, 1);
-        CodePageReport report{};
-        report.first = platform::GetACP();
-        report.locale_untouched = std::strcmp(setlocale(LC_CTYPE, nullptr), "C") == 0;
-        setenv("LC_ALL", "C", 1);
-        report.later = platform::GetACP();
-        const char pair[] = "\x81\x40";
-        report.step_over_81_40 = platform::CharNextA(pair) - pair;
-        if (write(ends[1], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(2);
-        _exit(0);
-    }
-    close(ends[1]);
-    CodePageReport report{};
-    if (read(ends[0], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) ADD_FAILURE() << "no report";
-    close(ends[0]);
-    waitpid(child, nullptr, 0);
-    return report;
+// In a fresh process (the test binary started again for the statement, so that nothing has settled
+// the code page yet): the locale variables set as given (nullptr: unset), then GetACP's first answer,
+// whether the C library is still in the C locale, GetACP's answer once the variables name another
+// locale, and the bytes CharNextA steps over at 81 40, on standard error; then the end of the process.
+[[noreturn]] void report_code_page(const char* lc_all, const char* lang) {
+    unsetenv("LC_CTYPE");
+    if (lc_all == nullptr) unsetenv("LC_ALL"); else setenv("LC_ALL", lc_all, 1);
+    if (lang == nullptr) unsetenv("LANG"); else setenv("LANG", lang, 1);
+    const std::uint32_t first = platform::GetACP();
+    const bool untouched = std::strcmp(setlocale(LC_CTYPE, nullptr), "C") == 0;
+    setenv("LC_ALL", "C", 1);
+    const std::uint32_t later = platform::GetACP();
+    const char pair[] = "\x81\x40";
+    std::fprintf(stderr, "first %u, untouched %d, later %u, step %d\n", static_cast<unsigned>(first), untouched,
+                 static_cast<unsigned>(later), static_cast<int>(platform::CharNextA(pair) - pair));
+    std::fflush(stderr);
+    _exit(0);
 }
 
 // A UTF-8 locale name gives 65001 whether or not that locale is installed, without taking the locale;
 // any other name the C library cannot load leaves the C locale and 1252. Either answer holds for the
 // rest of the process, and the stepping follows it.
 TEST(GetACP, SettledOnceWhetherOrNotTheLocaleIsInstalled) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         const char* lc_all;
         const char* lang;
-        std::uint32_t code_page;
-        bool by_name;  // settled by the name alone, the locale not taken
+        const char* report;
     } cases[] = {
-        {"xx_YY.UTF-8", nullptr, 65001, true},  // not installed
-        {nullptr, "xx_YY.utf8", 65001, true},   // not installed, named by LANG
-        {"C.UTF-8", nullptr, 65001, true},
-        {"xx_YY.SJIS", nullptr, 1252, false},   // not installed: the C locale's character set
-        {"xx_YY", nullptr, 1252, false},
-        {nullptr, nullptr, 1252, true},
+        {"xx_YY.UTF-8", nullptr, "first 65001, untouched 1, later 65001, step 1"},  // not installed
+        {nullptr, "xx_YY.utf8", "first 65001, untouched 1, later 65001, step 1"},   // not installed, by LANG
+        {"C.UTF-8", nullptr, "first 65001, untouched 1, later 65001, step 1"},
+        {"xx_YY.SJIS", nullptr, "first 1252, untouched [01], later 1252, step 1"},  // not installed
+        {"xx_YY", nullptr, "first 1252, untouched [01], later 1252, step 1"},
+        {nullptr, nullptr, "first 1252, untouched 1, later 1252, step 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " / " + (c.lang ? c.lang : "-"));
-        const CodePageReport report = code_page_in_child(c.lc_all, c.lang);
-        EXPECT_EQ(report.first, c.code_page);
-        EXPECT_EQ(report.later, c.code_page);
-        if (c.by_name) {
-            EXPECT_TRUE(report.locale_untouched);
-        }
-        EXPECT_EQ(report.step_over_81_40, 1);
+        EXPECT_EXIT(report_code_page(c.lc_all, c.lang), testing::ExitedWithCode(0), c.report);
     }
 }
 
