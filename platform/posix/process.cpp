@@ -21,15 +21,6 @@ constexpr int too_long_status = 126;
 // line is bounded, so it lives here, whole, and rebuilding it cannot fail.
 char command_line[longest_command_line + 1];
 
-// Writes value in decimal at the end of digits; returns where its first digit is.
-char* decimal(std::size_t value, char* end) {
-    do {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return end;
-}
-
 void write_error(const char* text, std::size_t count) {
     std::size_t written = 0;
     platform_posix::write_fully(2, text, count, &written);
@@ -37,14 +28,24 @@ void write_error(const char* text, std::size_t count) {
 
 void write_error(const char* text) { write_error(text, std::strlen(text)); }
 
-[[noreturn]] void refuse_command_line(const char* program, std::size_t length) {
+void write_error_number(std::size_t value) {
     char digits[24];
-    char* const end = digits + sizeof digits;
-    char* const first = decimal(length, end);
+    char* first = digits + sizeof digits;
+    do {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    write_error(first, static_cast<std::size_t>(digits + sizeof digits - first));
+}
+
+// Written straight from here, so that it needs no memory.
+[[noreturn]] void refuse_command_line(const char* program, std::size_t length) {
     write_error(program);
     write_error(": command line of ");
-    write_error(first, static_cast<std::size_t>(end - first));
-    write_error(" bytes refused: a Windows command line holds at most 32767 bytes\n");
+    write_error_number(length);
+    write_error(" bytes refused: a Windows command line holds at most ");
+    write_error_number(longest_command_line);
+    write_error(" bytes\n");
     _exit(too_long_status);
 }
 
