@@ -203,7 +203,6 @@ void sweep(const Case& c) {
     }
 }
 
-
 TEST(LowMemory, ArgconWithoutATerminal) {
     SKIP_WHEN_SANITIZED();
     sweep({"argcon", ARGCON_PATH, false});
