@@ -28,7 +28,7 @@ std::size_t start_with_parameters(const std::string& name, int count, const std:
     argv.clear();
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    platform_posix::start_process(static_cast<int>(words.size()), argv.data());
+    platform_posix::start_process("argbox", static_cast<int>(words.size()), argv.data());
     return joined;
 }
 

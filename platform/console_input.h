@@ -57,7 +57,8 @@ Handle CreateFileA(const char* name, std::uint32_t access, std::uint32_t share_m
 bool GetConsoleMode(Handle console, std::uint32_t* mode);
 bool SetConsoleMode(Handle console, std::uint32_t mode);
 
-// Blocks until a record is there and takes up to length records out of the buffer.
+// Blocks until a record is there and takes up to length records out of the buffer. A length of 0
+// fails at once, with *read 0 and nothing taken.
 bool ReadConsoleInputA(Handle console, InputRecord* records, std::uint32_t length, std::uint32_t* read);
 
 bool CloseHandle(Handle object);

@@ -185,11 +185,11 @@ bool SetConsoleMode(Handle handle, std::uint32_t mode) {
     return true;
 }
 
-bool ReadConsoleInputA(Handle handle, InputRecord* records, std::uint32_t, std::uint32_t* read) {
+bool ReadConsoleInputA(Handle handle, InputRecord* records, std::uint32_t length, std::uint32_t* read) {
     calls.emplace_back("ReadConsoleInputA");
     console_input.handles.push_back(handle);
     ++console_input.reads;
-    if (console_input.input.empty()) {
+    if (length == 0 || console_input.input.empty()) {
         *read = 0;
         return false;
     }

@@ -3,6 +3,6 @@
 #include "platform/posix/posix_start.h"
 
 int main(int argc, char** argv) {
-    platform_posix::start_process(argc, argv);
+    platform_posix::start_process("argbox", argc, argv);
     argbox_main();
 }

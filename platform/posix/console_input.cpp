@@ -79,7 +79,7 @@ bool ReadConsoleInputA(Handle console, InputRecord* records, std::uint32_t lengt
     *read = 0;
     Terminal* terminal = terminal_of(console);
     if (terminal == nullptr) return false;
-    if (length == 0) return true;
+    if (length == 0) return false;  // as on Windows: a read of no records fails
     if (!platform_posix::read_key_record(platform_posix::descriptor_of(console), terminal->held, records[0]))
         return false;
     *read = 1;

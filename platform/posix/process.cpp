@@ -6,34 +6,73 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "platform/posix/full_write.h"
 #include "platform/posix/posix_start.h"
 
 namespace {
 
+// The longest command line a Windows process can have: 32767 characters, the NUL not counted.
+constexpr std::size_t longest_command_line = 32767;
+constexpr int too_long_status = 126;
+
 // The shell has already cut the words, so the line is rebuilt from them: argv[0], then each further
-// word after one space, bytes unchanged. A process started without argv[0] has the empty line.
-std::string command_line;
+// word after one space, bytes unchanged. A process started without argv[0] has the empty line. The
+// line is bounded, so it lives here, whole, and rebuilding it cannot fail.
+char command_line[longest_command_line + 1];
+
+void write_error(const char* text, std::size_t count) {
+    std::size_t written = 0;
+    platform_posix::write_fully(2, text, count, &written);
+}
+
+void write_error(const char* text) { write_error(text, std::strlen(text)); }
+
+void write_error_number(std::size_t value) {
+    char digits[24];
+    char* first = digits + sizeof digits;
+    do {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    write_error(first, static_cast<std::size_t>(digits + sizeof digits - first));
+}
+
+// Written straight from here, so that it needs no memory.
+[[noreturn]] void refuse_command_line(const char* program, std::size_t length) {
+    write_error(program);
+    write_error(": command line of ");
+    write_error_number(length);
+    write_error(" bytes refused: a Windows command line holds at most ");
+    write_error_number(longest_command_line);
+    write_error(" bytes\n");
+    _exit(too_long_status);
+}
 
 }  // namespace
 
 namespace platform_posix {
 
-void start_process(int argc, char** argv) {
+void start_process(const char* program, int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
-    command_line.clear();
+    std::size_t length = 0;
+    for (int i = 0; i < argc; ++i) length += (i > 0 ? 1 : 0) + std::strlen(argv[i]);
+    if (length > longest_command_line) refuse_command_line(program, length);
+    char* end = command_line;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0) command_line += ' ';
-        command_line += argv[i];
+        if (i > 0) *end++ = ' ';
+        const std::size_t word = std::strlen(argv[i]);
+        std::memcpy(end, argv[i], word);
+        end += word;
     }
+    *end = '\0';
 }
 
 }  // namespace platform_posix
 
 namespace platform {
 
-const char* GetCommandLineA() { return command_line.c_str(); }
+const char* GetCommandLineA() { return command_line; }
 
 std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) {
     char path[4096];

@@ -2,10 +2,8 @@
 #include "platform/standard_output.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-
+#include "platform/posix/full_write.h"
 #include "platform/posix/posix_handle.h"
 
 namespace platform {
@@ -28,16 +26,15 @@ std::uint32_t GetFileType(Handle file) {
     return FILE_TYPE_DISK;
 }
 
+// As a Windows write to a pipe or a console blocks until it has written everything, so does this one,
+// even on a descriptor that another process made non-blocking.
 bool WriteFile(Handle file, const void* bytes, std::uint32_t count, std::uint32_t* written) {
     *written = 0;
     if (!platform_posix::is_descriptor(file)) return false;
-    ssize_t result;
-    do {
-        result = write(platform_posix::descriptor_of(file), bytes, count);
-    } while (result < 0 && errno == EINTR);
-    if (result < 0) return false;
-    *written = static_cast<std::uint32_t>(result);
-    return true;
+    std::size_t done = 0;
+    const bool wrote = platform_posix::write_fully(platform_posix::descriptor_of(file), bytes, count, &done);
+    *written = static_cast<std::uint32_t>(done);
+    return wrote;
 }
 
 }  // namespace platform

@@ -8,11 +8,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstring>
+#include <initializer_list>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "platform/posix/full_write.h"
 #include "platform/posix/terminal_box.h"
 #include "platform/posix/terminal_hold.h"
 
@@ -20,14 +21,13 @@ namespace {
 
 constexpr int IDOK = 1;
 
-bool write_all(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = write(descriptor, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
+// Without a terminal: the caption and the text on standard output, each followed by a line feed,
+// written from where they are, so that no memory is needed.
+void write_box_as_text(const char* text, const char* caption) {
+    for (const char* piece : {caption, "\n", text, "\n"}) {
+        std::size_t written = 0;
+        platform_posix::write_fully(1, piece, std::strlen(piece), &written);
     }
-    return true;
 }
 
 winsize terminal_size(int descriptor) {
@@ -98,7 +98,7 @@ int MessageBoxA(Handle, const char* text, const char* caption, std::uint32_t sty
         wait_for_close(descriptor);
         platform_posix::release_terminal();
     } else {
-        write_all(1, std::string(caption) + "\n" + text + "\n");
+        write_box_as_text(text, caption);
     }
     if (descriptor >= 0) close(descriptor);
     return IDOK;

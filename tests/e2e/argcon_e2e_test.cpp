@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/console_text.h"
 #include "tests/e2e/process_runner.h"
 #include "tests/terminal_attributes.h"
 
 using namespace std::string_literals;
+using e2e::console_text;
 using e2e::Outcome;
 using e2e::StandardOutput;
 using e2e::Terminal;
@@ -26,24 +28,6 @@ constexpr int no_console_status = 255;
 
 // A single-byte code page, whatever the machine's locale, so that no byte is a lead byte.
 const std::vector<std::string> single_byte_locale = {"LC_ALL=C"};
-
-std::string with_crlf(const std::string& text) {
-    std::string translated;
-    for (const char byte : text) {
-        if (byte == '\n') translated += '\r';
-        translated += byte;
-    }
-    return translated;
-}
-
-// The text argcon writes for these arguments (element 0 left out), as it reaches standard output.
-std::string console_text(const std::vector<std::string>& arguments) {
-    std::string text = "ORVANEL by Kestrum\n-----\n";
-    if (arguments.empty()) text += "No command line!\n";
-    for (const std::string& argument : arguments) text += argument + " \n";
-    text += "-----\nPress any key to exit.";
-    return with_crlf(text);
-}
 
 e2e::Run argcon(std::vector<std::string> argv, StandardOutput output) {
     return {.program = ARGCON_PATH, .argv = std::move(argv), .output = output, .environment = single_byte_locale};
@@ -98,16 +82,21 @@ TEST(Argcon, WritesTheSplitArgumentsToAFileAndToAPipe) {
     }
 }
 
-// A megabyte of command line in sixteen quoted arguments (no single argv word may pass 128 KiB).
-TEST(Argcon, AMegabyteLine) {
+// The longest line a Windows process can have, 32767 bytes, in sixteen quoted arguments: eight
+// buffers' worth of text, all of it delivered to a file and to a pipe.
+TEST(Argcon, TheLongestLine) {
     std::vector<std::string> argv = {"argcon"};
     std::vector<std::string> arguments;
     for (int i = 0; i < 16; ++i) {
         std::string argument;
-        for (int j = 0; j < 65536; ++j) argument += j % 97 == 96 ? ' ' : static_cast<char>('a' + (i + j) % 26);
+        const int length = i < 15 ? 2040 : 32767 - 6 - 15 * 2043 - 3;
+        for (int j = 0; j < length; ++j) argument += j % 97 == 96 ? ' ' : static_cast<char>('a' + (i + j) % 26);
         argv.push_back('"' + argument + '"');
         arguments.push_back(argument);
     }
+    std::size_t line = argv[0].size();
+    for (std::size_t i = 1; i < argv.size(); ++i) line += 1 + argv[i].size();
+    ASSERT_EQ(line, 32767u);
     for (const StandardOutput output : {StandardOutput::file, StandardOutput::pipe}) {
         const Outcome outcome = e2e::run_detached(argcon(argv, output));
         EXPECT_TRUE(outcome.standard_output == console_text(arguments))
@@ -151,7 +140,7 @@ TEST(Argcon, StandardOutputThatFailsChangesNothing) {
 
 // What the screen shows of argcon's text: the terminal sends each line feed on as CR LF once more,
 // so the program's CR LF arrives as CR CR LF.
-std::string on_screen(const std::string& text) { return with_crlf(text); }
+std::string on_screen(const std::string& text) { return e2e::with_crlf(text); }
 
 struct KeyCase {
     const char* key;

@@ -84,6 +84,16 @@ OutputEnds open_output(StandardOutput output) {
             ends.child = open("/dev/null", O_WRONLY | O_CLOEXEC);
             if (ends.child < 0) fail("open /dev/null");
             break;
+        case StandardOutput::pseudo_terminal: {
+            if (openpty(&ends.parent, &ends.child, nullptr, nullptr, nullptr) != 0) fail("openpty");
+            termios attributes{};
+            tcgetattr(ends.child, &attributes);
+            attributes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            tcsetattr(ends.child, TCSANOW, &attributes);
+            fcntl(ends.parent, F_SETFD, FD_CLOEXEC);
+            fcntl(ends.child, F_SETFD, FD_CLOEXEC);
+            break;
+        }
         case StandardOutput::closed:
         case StandardOutput::terminal:
             break;
@@ -91,19 +101,33 @@ OutputEnds open_output(StandardOutput output) {
     return ends;
 }
 
+// What slow_nonblocking_output asks of the ends: the program's end non-blocking, a pipe shrunk to one
+// page.
+void make_slow_and_nonblocking(const OutputEnds& ends, StandardOutput output) {
+    if (output == StandardOutput::pipe && fcntl(ends.child, F_SETPIPE_SZ, 4096) < 0) fail("F_SETPIPE_SZ");
+    if (fcntl(ends.child, F_SETFL, fcntl(ends.child, F_GETFL) | O_NONBLOCK) != 0) fail("O_NONBLOCK");
+}
+
 // Child side after fork: descriptors 0, 1, 2 in place (-1 closes), then the program.
 [[noreturn]] void exec_child(const Run& run, const Image& image, int input, int output, int error) {
     if (input >= 0) dup2(input, 0); else close(0);
     if (output >= 0) dup2(output, 1); else close(1);
     dup2(error, 2);
+    if (run.address_space_limit != 0) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        const rlimit address_space{run.address_space_limit, run.address_space_limit};
+        setrlimit(RLIMIT_AS, &address_space);
+    }
     execve(run.program.c_str(), image.argv.data(), image.envp.data());
     _exit(127);
 }
 
-// Appends what descriptor holds now to bytes; false at end of data or on error.
-bool read_available(int descriptor, std::string& bytes) {
+// Appends what descriptor holds now, up to limit bytes, to bytes; false at end of data or on error
+// (a pseudo-terminal whose other side has closed reports EIO).
+bool read_available(int descriptor, std::string& bytes, std::size_t limit = 65536) {
     char chunk[65536];
-    const ssize_t count = read(descriptor, chunk, sizeof chunk);
+    const ssize_t count = read(descriptor, chunk, std::min(limit, sizeof chunk));
     if (count > 0) {
         bytes.append(chunk, static_cast<std::size_t>(count));
         return true;
@@ -135,11 +159,37 @@ int remaining_ms(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// The program's line of /proc/PID/FILE that begins with field, without the field's name; empty
+// once the program is gone.
+std::string proc_field(pid_t pid, const char* file, std::string_view field) {
+    std::string text;
+    const int descriptor = open(("/proc/" + std::to_string(pid) + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return "";
+    while (read_available(descriptor, text) && text.size() < 65536) {
+    }
+    close(descriptor);
+    const std::size_t at = text.find(field);
+    if (at == std::string::npos) return "";
+    const std::size_t end = text.find('\n', at);
+    return text.substr(at + field.size(), end == std::string::npos ? std::string::npos : end - at - field.size());
+}
+
+// Before a slow reader reads anything: lets the program write until it waits for its output to take
+// more (it sleeps) or has ended, so that it has met a full pipe or terminal.
+void wait_until_output_is_full(pid_t program) {
+    for (;;) {
+        const std::string state = proc_field(program, "status", "State:");
+        if (state.empty() || state.find("S (") != std::string::npos || state.find("Z (") != std::string::npos) return;
+        usleep(1000);
+    }
+}
+
 }  // namespace
 
 Outcome run_detached(const Run& run, Milliseconds timeout) {
     const Image image(run);
     const OutputEnds output = open_output(run.output == StandardOutput::terminal ? StandardOutput::closed : run.output);
+    if (run.slow_nonblocking_output) make_slow_and_nonblocking(output, run.output);
     int error[2];
     if (pipe2(error, O_CLOEXEC) != 0) fail("pipe2");
     const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -154,9 +204,11 @@ Outcome run_detached(const Run& run, Milliseconds timeout) {
     close(error[1]);
     if (output.child >= 0) close(output.child);
 
+    if (run.slow_nonblocking_output) wait_until_output_is_full(child);
     Outcome outcome;
-    const bool output_is_pipe = run.output == StandardOutput::pipe;
-    bool output_open = output_is_pipe;
+    bool output_open = run.output == StandardOutput::pipe || run.output == StandardOutput::pseudo_terminal;
+    // A slow reader takes a little at a time and lets the program run on in between.
+    const std::size_t read_limit = run.slow_nonblocking_output ? 256 : 65536;
     bool error_open = true;
     bool killed = false;
     const Clock::time_point deadline = Clock::now() + timeout;
@@ -168,7 +220,10 @@ Outcome run_detached(const Run& run, Milliseconds timeout) {
             killed = true;
             break;
         }
-        if (watched[0].revents != 0) output_open = read_available(output.parent, outcome.standard_output);
+        if (watched[0].revents != 0) {
+            output_open = read_available(output.parent, outcome.standard_output, read_limit);
+            if (run.slow_nonblocking_output) usleep(200);
+        }
         if (watched[1].revents != 0) error_open = read_available(error[0], outcome.standard_error);
     }
     // Both streams are at their end: the program has ended or is about to.
@@ -196,6 +251,8 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (run.slow_nonblocking_output && run.output == StandardOutput::terminal)
+        fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
     const OutputEnds output = open_output(run.output);
     output_read_ = output.parent;
     int error[2];
@@ -251,6 +308,7 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     close(status[1]);
     if (output.child >= 0) close(output.child);
     if (read(status_read_, &job_, sizeof job_) != sizeof job_) fail("the session leader gave no pid");
+    if (run.slow_nonblocking_output) wait_until_output_is_full(job_);
 }
 
 Terminal::~Terminal() {
@@ -298,7 +356,8 @@ bool Terminal::wait_for_raw_input(Milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
         if ((attributes().c_lflag & ICANON) == 0) return true;
-        if (remaining_ms(deadline) == 0) return false;
+        pollfd ended{status_read_, POLLIN, 0};  // the leader reports the program's end there
+        if (remaining_ms(deadline) == 0 || poll(&ended, 1, 0) == 1) return false;
         pump(std::min(remaining_ms(deadline), 5));
     }
 }
@@ -321,24 +380,6 @@ void Terminal::signal(int number) {
     if (kill(job_, number) != 0) fail("kill");
 }
 
-namespace {
-
-// The program's line of /proc/PID/FILE that begins with field, without the field's name; empty
-// once the program is gone.
-std::string proc_field(pid_t pid, const char* file, std::string_view field) {
-    std::string text;
-    const int descriptor = open(("/proc/" + std::to_string(pid) + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return "";
-    while (read_available(descriptor, text) && text.size() < 65536) {
-    }
-    close(descriptor);
-    const std::size_t at = text.find(field);
-    if (at == std::string::npos) return "";
-    const std::size_t end = text.find('\n', at);
-    return text.substr(at + field.size(), end == std::string::npos ? std::string::npos : end - at - field.size());
-}
-
-}  // namespace
 
 bool Terminal::wait_until_stopped(Milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;

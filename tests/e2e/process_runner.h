@@ -21,6 +21,8 @@ enum class StandardOutput {
     broken_pipe,  // a pipe whose reader has gone before the start: every write fails with EPIPE
     dev_null,     // /dev/null
     terminal,     // the pseudo-terminal itself (Terminal only)
+    pseudo_terminal,  // run_detached: a pseudo-terminal that is not the controlling one, its output
+                      // processing off, so that the bytes arrive as written
 };
 
 struct Run {
@@ -32,6 +34,12 @@ struct Run {
     bool ignore_hangup = false;              // Terminal: started with SIGHUP ignored, as under nohup
     bool as_session_leader = false;          // Terminal: the program leads the session itself, its own
                                              // process group orphaned, as a terminal emulator starts it
+    std::size_t address_space_limit = 0;     // RLIMIT_AS of the program in bytes, core files off; 0: none
+    bool slow_nonblocking_output = false;    // run_detached with a pipe or pseudo_terminal, or Terminal with
+                                             // terminal: standard output non-blocking (O_NONBLOCK on the
+                                             // open file that the program shares, as a parent may leave it),
+                                             // a pipe as small as it can be, nothing read until the program
+                                             // sleeps or ends, and run_detached reads a little at a time
 };
 
 struct Outcome {
@@ -62,7 +70,8 @@ public:
     // True once text is on the screen, at or after byte from of it; false when it is not there within
     // timeout.
     bool wait_for_text(std::string_view text, Milliseconds timeout = Milliseconds{5000}, std::size_t from = 0);
-    // True once the terminal has left canonical input (the program is in its raw key wait).
+    // True once the terminal has left canonical input (the program is in its raw key wait); false when
+    // it has not within timeout, or the program has ended.
     bool wait_for_raw_input(Milliseconds timeout = Milliseconds{5000});
     // The terminal's current attributes, and those it had before the program started.
     termios attributes() const;

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -193,6 +198,52 @@ TEST_F(LocaleVariables, LcAllThenLcCtypeThenLangTheFirstThatIsNotEmpty) {
     EXPECT_EQ(platform_posix::character_locale_name(), nullptr);
     set(nullptr, nullptr, nullptr);
     EXPECT_EQ(platform_posix::character_locale_name(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// In a fresh process (the test binary started again for the statement, so that nothing has settled
+// the code page yet): the locale variables set as given (nullptr: unset), then GetACP's first answer,
+// whether the C library is still in the C locale, GetACP's answer once the variables name another
+// locale, and the bytes CharNextA steps over at 81 40, on standard error; then the end of the process.
+[[noreturn]] void report_code_page(const char* lc_all, const char* lang) {
+    unsetenv("LC_CTYPE");
+    if (lc_all == nullptr) unsetenv("LC_ALL"); else setenv("LC_ALL", lc_all, 1);
+    if (lang == nullptr) unsetenv("LANG"); else setenv("LANG", lang, 1);
+    const std::uint32_t first = platform::GetACP();
+    const bool untouched = std::strcmp(setlocale(LC_CTYPE, nullptr), "C") == 0;
+    setenv("LC_ALL", "C", 1);
+    const std::uint32_t later = platform::GetACP();
+    const char pair[] = "\x81\x40";
+    std::fprintf(stderr, "first %u, untouched %d, later %u, step %d\n", static_cast<unsigned>(first), untouched,
+                 static_cast<unsigned>(later), static_cast<int>(platform::CharNextA(pair) - pair));
+    std::fflush(stderr);
+    _exit(0);
+}
+
+// A UTF-8 locale name gives 65001 whether or not that locale is installed, without taking the locale;
+// any other name the C library cannot load leaves the C locale and 1252. Either answer holds for the
+// rest of the process, and the stepping follows it.
+TEST(GetACP, SettledOnceWhetherOrNotTheLocaleIsInstalled) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* lc_all;
+        const char* lang;
+        const char* report;
+    } cases[] = {
+        {"xx_YY.UTF-8", nullptr, "first 65001, untouched 1, later 65001, step 1"},  // not installed
+        {nullptr, "xx_YY.utf8", "first 65001, untouched 1, later 65001, step 1"},   // not installed, by LANG
+        {"C.UTF-8", nullptr, "first 65001, untouched 1, later 65001, step 1"},
+        {"xx_YY.SJIS", nullptr, "first 1252, untouched [01], later 1252, step 1"},  // not installed
+        {"xx_YY", nullptr, "first 1252, untouched [01], later 1252, step 1"},
+        {nullptr, nullptr, "first 1252, untouched 1, later 1252, step 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " / " + (c.lang ? c.lang : "-"));
+        EXPECT_EXIT(report_code_page(c.lc_all, c.lang), testing::ExitedWithCode(0), c.report);
+    }
 }
 
 }  // namespace

@@ -273,6 +273,37 @@ TEST(ConsoleInput, ReadsOneRecordPerCallUntilTheTerminalGoesAway) {
     EXPECT_EQ(after_hang_up.count, 0u);
 }
 
+// In the child: the console in raw input, the parent told so, then the parent's go-ahead awaited, so
+// that what the parent types is all there before the first read.
+Handle raw_console_after_go(int report) {
+    const Handle console = open_console();
+    platform::SetConsoleMode(console, 0);
+    send(report, true);
+    wait_for_go();
+    return console;
+}
+
+// A read of no records fails at once and takes nothing: the key typed before it is the next read's.
+TEST(ConsoleInput, AReadOfNoRecordsFailsAndTakesNothing) {
+    PseudoTerminal terminal;
+    Child child(&terminal, [](int report) {
+        const Handle console = raw_console_after_go(report);
+        platform::InputRecord record{};
+        std::uint32_t count = 7;
+        send(report, platform::ReadConsoleInputA(console, &record, 0, &count));
+        send(report, count);
+        send(report, read_one(console));
+    });
+    ASSERT_TRUE(child.receive<bool>());
+    ASSERT_EQ(write(terminal.master, "q", 1), 1);
+    child.go();
+    EXPECT_FALSE(child.receive<bool>());
+    EXPECT_EQ(child.receive<std::uint32_t>(), 0u);
+    const ReadReport next = child.receive<ReadReport>();
+    EXPECT_TRUE(next.succeeded);
+    EXPECT_EQ(next.record.KeyEvent.AsciiChar, 'q');
+}
+
 }  // namespace
 
 namespace {
@@ -335,10 +366,7 @@ TEST(ConsoleInput, TakesOnlyTheBytesOfOneRecord) {
         SCOPED_TRACE(row.typed);
         PseudoTerminal terminal;
         Child child(&terminal, [](int report) {
-            const Handle console = open_console();
-            platform::SetConsoleMode(console, 0);
-            send(report, true);
-            wait_for_go();
+            const Handle console = raw_console_after_go(report);
             send(report, read_one(console));
             const std::string rest = rest_of_queue(console);
             send(report, rest.size());

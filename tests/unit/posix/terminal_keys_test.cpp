@@ -171,6 +171,40 @@ TEST(TerminalKeys, DecodesKeys) {
     }
 }
 
+// rxvt's forms of the numbered function keys: CSI 23 to CSI 34, ended by ~ as sent, $ with Shift, ^
+// with Ctrl and @ with Ctrl and Shift. 23 and 24 are F11 and F12; 25 to 34 are F13 to F20, which
+// those terminals send for Shift with F3 to F10. 27 and 30 name no key.
+TEST(TerminalKeys, RxvtFunctionKeysWithEachEnding) {
+    const struct {
+        int number;
+        std::uint16_t scan_code;  // 0: no key
+        std::uint32_t flags;
+    } keys[] = {
+        {23, 0x57, 0},     {24, 0x58, 0},     {25, 0x3d, shift}, {26, 0x3e, shift},
+        {27, 0, 0},        {28, 0x3f, shift}, {29, 0x40, shift}, {30, 0, 0},
+        {31, 0x41, shift}, {32, 0x42, shift}, {33, 0x43, shift}, {34, 0x44, shift},
+    };
+    const std::pair<char, std::uint32_t> endings[] = {{'~', 0}, {'$', shift}, {'^', ctrl}, {'@', ctrl | shift}};
+    for (const auto& key : keys) {
+        for (const auto& [ending, held] : endings) {
+            const std::string bytes = "\x1b[" + std::to_string(key.number) + ending;
+            SCOPED_TRACE(printable(bytes));
+            for (const bool more_may_follow : {false, true}) {
+                const TerminalInput input = decode(bytes, more_may_follow);
+                EXPECT_EQ(input.used, bytes.size());
+                if (key.scan_code == 0) {
+                    EXPECT_NE(input.record.EventType, platform::KEY_EVENT);
+                    continue;
+                }
+                EXPECT_EQ(input.record.EventType, platform::KEY_EVENT);
+                EXPECT_EQ(input.record.KeyEvent.AsciiChar, 0);
+                EXPECT_EQ(input.record.KeyEvent.wVirtualScanCode, key.scan_code);
+                EXPECT_EQ(input.record.KeyEvent.dwControlKeyState, key.flags | held);
+            }
+        }
+    }
+}
+
 struct OtherCase {
     std::string_view bytes;
     std::size_t used;
