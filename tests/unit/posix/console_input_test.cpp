@@ -188,7 +188,9 @@ TEST(ConsoleInput, RawInputLeavesOutputAloneAndTheOldAttributesComeBackExactly) 
 
     EXPECT_EQ(report.mode, platform::ENABLE_LINE_INPUT | platform::ENABLE_ECHO_INPUT | platform::ENABLE_PROCESSED_INPUT);
     EXPECT_EQ(report.raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(report.raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR), 0u);
+    EXPECT_EQ(report.raw.c_iflag & (IXON | IGNCR), 0u);
+    // CR into LF as the attributes found have it, and LF into CR, which reading turns back.
+    EXPECT_EQ(report.raw.c_iflag & (ICRNL | INLCR), ICRNL | INLCR);
     EXPECT_EQ(report.raw.c_cc[VMIN], 1);
     EXPECT_EQ(report.raw.c_cc[VTIME], 0);
     EXPECT_EQ(report.raw.c_oflag, before.c_oflag);
@@ -213,7 +215,7 @@ TEST(ConsoleInput, ATerminalThatReadsAsModeZeroIsRestoredToo) {
     const ModeReport report = child.receive<ModeReport>();
 
     EXPECT_EQ(report.mode, 0u);
-    EXPECT_EQ(report.raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(report.raw.c_iflag & IXON, 0u);
     EXPECT_EQ(report.raw.c_cc[VMIN], 1);
     expect_same_attributes(report.restored, before);
 }
@@ -320,20 +322,29 @@ struct QueueCase {
     unsigned char character;
     std::uint16_t scan_code;
     std::string left;        // still queued after the one record
+    bool carriage_return_to_line_feed = true;  // the terminal's ICRNL
 };
 
 // One record takes only its own bytes from the terminal; what was typed after it is there for the
-// next reader.
+// next reader as the terminal's own attributes queue it: an Enter (CR) as the line end LF where they
+// turn CR into LF. The key itself is as typed, Enter 13 and Ctrl+J 10.
 TEST(ConsoleInput, TakesOnlyTheBytesOfOneRecord) {
     const QueueCase cases[] = {
-        {"als\r", 'a', 0x1e, "ls\r"},
+        {"als\r", 'a', 0x1e, "ls\n"},
         {"\x1b[Aq", 0, 0x48, "q"},
         {"\x1b[1;5Dxyz", 0, 0x4b, "xyz"},
         {"\x1bOPab\x1b[B", 0, 0x3b, "ab\x1b[B"},
+        {"\rab\r", '\r', 0x1c, "ab\n"},
+        {"\nab", '\n', 0x24, "ab"},
+        {"als\r", 'a', 0x1e, "ls\r", false},
+        {"\rab\n", '\r', 0x1c, "ab\n", false},
     };
     for (const QueueCase& row : cases) {
-        SCOPED_TRACE(row.typed);
+        SCOPED_TRACE(testing::PrintToString(row.typed) + (row.carriage_return_to_line_feed ? "" : " -icrnl"));
         PseudoTerminal terminal;
+        termios attributes = terminal.attributes();
+        if (!row.carriage_return_to_line_feed) attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+        ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &attributes), 0);
         Child child(&terminal, [](int report) {
             const Handle console = open_console();
             platform::SetConsoleMode(console, 0);
