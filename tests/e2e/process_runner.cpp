@@ -371,6 +371,14 @@ std::string Terminal::queued_input() {
     return queued;
 }
 
+std::string Terminal::queued_line() {
+    pollfd watched{slave_, POLLIN, 0};
+    if (poll(&watched, 1, 1000) != 1) return "";
+    char line[4096];
+    const ssize_t count = read(slave_, line, sizeof line);
+    return count > 0 ? std::string(line, static_cast<std::size_t>(count)) : "";
+}
+
 void Terminal::hang_up() {
     pump(0);
     close(master_);

@@ -77,6 +77,9 @@ public:
     bool wait_until_no_signal_pending(Milliseconds timeout = Milliseconds{5000});
     // After the program has ended: what it left unread in the terminal's input queue.
     std::string queued_input();
+    // After the program has ended: what a program that reads lines gets from the terminal's input
+    // queue with one read, in the attributes the terminal has now; empty when no line is there.
+    std::string queued_line();
     // Hangs the terminal up: its master side closes, so the screen reads no more.
     void hang_up();
     // Waits for the program to end (killing it after timeout) and collects what it left.
