@@ -106,23 +106,30 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
     }
 }
 
-// Two stops in quick succession stop the program once, with the terminal given back; continued, it
-// takes its wait up again and ends by its key.
-TEST(HeldTerminal, TwoStopsCloseTogether) {
+// Two stops in quick succession stop the program once, with the terminal given back, and so does a
+// stop that comes just after a continue, while the program takes the terminal up again; continued,
+// it takes its wait up again and ends by its key.
+TEST(HeldTerminal, StopsCloseTogether) {
     for (const Program& program : programs) {
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(std::string(program.name) + ", round " + std::to_string(round));
-            e2e::Terminal terminal(program.run);
-            wait_until_waiting(terminal, program);
+        SCOPED_TRACE(program.name);
+        e2e::Terminal terminal(program.run);
+        wait_until_waiting(terminal, program);
+        terminal.signal(SIGTSTP);
+        terminal.signal(SIGTSTP);
+        ASSERT_TRUE(terminal.wait_until_stopped());
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+        for (int round = 0; round < 30; ++round) {
+            SCOPED_TRACE("continued and stopped again, round " + std::to_string(round));
+            terminal.signal(SIGCONT);
             terminal.signal(SIGTSTP);
-            terminal.signal(SIGTSTP);
+            ASSERT_TRUE(terminal.wait_until_no_signal_pending());
             ASSERT_TRUE(terminal.wait_until_stopped());
             expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
-            EXPECT_TRUE(cursor_visible(terminal.screen()));
-            terminal.signal(SIGCONT);
-            ASSERT_TRUE(terminal.wait_for_raw_input());
-            press_key_and_expect_terminal_back(terminal, program);
         }
+        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        terminal.signal(SIGCONT);
+        ASSERT_TRUE(terminal.wait_for_raw_input());
+        press_key_and_expect_terminal_back(terminal, program);
     }
 }
 
