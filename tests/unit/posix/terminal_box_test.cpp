@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -250,6 +255,32 @@ TEST(TerminalBox, WidthsOfCharacters) {
         box[2].replace(box[2].find(row.characters), row.characters.size(), row.letters);
         EXPECT_EQ(box, draw(row.letters, row.code_page, 80).lines());
     }
+}
+
+void discard(void*, const char*, std::size_t) {}
+
+// Drawing takes no memory of its own: a box of 4 MB of text is drawn in a child whose address space
+// can grow by 4 MB at most.
+TEST(TerminalBox, DrawingTakesNoMemoryOfItsOwn) {
+    std::string text;
+    for (int i = 0; text.size() < (4u << 20); ++i) text += "w\xE9rd\x81\x1b" + std::to_string(i) + " ";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsigned long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) _exit(2);
+        std::fclose(statm);
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4u << 20);
+        const rlimit address_space{limit, limit};
+        if (setrlimit(RLIMIT_AS, &address_space) != 0) _exit(3);
+        for (const std::uint32_t code_page : {1252u, 932u, 65001u})
+            platform_posix::draw_box({text.c_str(), "Orvanel.", true, code_page, 200, 60}, {nullptr, discard});
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
