@@ -137,9 +137,10 @@ TEST_F(DoubleByteLocales, ArgboxStepsOverExactlyTheLeadBytes) {
 }
 
 // The box as the terminal shows it, with what stands for the text replaced by the given one.
-std::string box_showing(const std::string& parameter, const std::string& replacement) {
+std::string box_showing(const std::string& parameter, const std::string& replacement,
+                        const std::string& locale = "C.UTF-8") {
     e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = {"argbox", parameter},
-                            .output = e2e::StandardOutput::pipe, .environment = {"LC_ALL=C.UTF-8"}});
+                            .output = e2e::StandardOutput::pipe, .environment = {"LC_ALL=" + locale}});
     EXPECT_TRUE(terminal.wait_for_text(parameter + " "));
     EXPECT_TRUE(terminal.wait_for_raw_input());
     terminal.send("\r");
@@ -155,6 +156,12 @@ TEST(CodePages, TheBoxMeasuresWideCharactersUnderAUtf8Locale) {
     // Three characters two columns wide each take the room of six one-column letters: the box is
     // drawn alike around both.
     EXPECT_EQ(box_showing("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "abcdef"), box_showing("abcdef", "abcdef"));
+}
+
+// A UTF-8 locale that is not installed still gives code page 65001, and the box lays its text out by
+// that code page: the euro sign is one character of one column.
+TEST(CodePages, TheBoxFollowsTheCodePageOfAUtf8LocaleThatIsNotInstalled) {
+    EXPECT_EQ(box_showing("\xE2\x82\xAC", "a", "xx_YY.UTF-8"), box_showing("a", "a", "xx_YY.UTF-8"));
 }
 
 // What reaches the terminal from a box of hostile text: once the box's own sequences (the alternate
