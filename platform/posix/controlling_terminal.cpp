@@ -252,10 +252,8 @@ bool hold_terminal(std::string_view shown, std::string_view hidden) {
     terminal.found = found;
     terminal.swaps_line_ends = (found.c_iflag & ICRNL) != 0 && (found.c_iflag & IGNCR) == 0;
     terminal.raw = raw_input(found, terminal.swaps_line_ends);
-    std::memcpy(terminal.shown, shown.data(), shown.size());
-    terminal.shown_length = shown.size();
-    std::memcpy(terminal.hidden, hidden.data(), hidden.size());
-    terminal.hidden_length = hidden.size();
+    terminal.shown_length = shown.copy(terminal.shown, held_text_capacity);
+    terminal.hidden_length = hidden.copy(terminal.hidden, held_text_capacity);
     terminal.wake_read = wake[0];
     terminal.wake_write = wake[1];
     const bool raw = tcsetattr(descriptor, TCSANOW, &terminal.raw) == 0;
