@@ -317,6 +317,13 @@ void Terminal::send(std::string_view keys) {
     }
 }
 
+void Terminal::resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
 void Terminal::signal(int number) {
     if (kill(job_, number) != 0) fail("kill");
 }

@@ -69,6 +69,8 @@ public:
     const termios& attributes_at_start() const { return attributes_at_start_; }
     // Types bytes on the terminal's keyboard.
     void send(std::string_view keys);
+    // Gives the terminal a new size, as a terminal window resized does (SIGWINCH to the program).
+    void resize(int columns, int rows);
     // Sends a signal to the program, as kill(1) from another terminal would.
     void signal(int number);
     // True once the program is stopped; false when it is not within timeout.

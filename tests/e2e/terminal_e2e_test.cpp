@@ -170,6 +170,26 @@ TEST(HeldTerminal, AStopThatIsDiscardedLeavesTheWaitAsItWas) {
     }
 }
 
+// A resize while the program waits: argbox draws its box again, argcon's wait goes on untouched;
+// both end by their key.
+TEST(HeldTerminal, AResizeLeavesTheWaitAsItWas) {
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        e2e::Terminal terminal(program.run);
+        wait_until_waiting(terminal, program);
+        for (const int columns : {40, 100, 12}) {
+            const std::size_t before = terminal.screen().size();
+            terminal.resize(columns, 20);
+            ASSERT_TRUE(terminal.wait_until_no_signal_pending());
+            if (program.redraws)
+                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before));
+            else
+                EXPECT_EQ(terminal.screen().size(), before);
+        }
+        press_key_and_expect_terminal_back(terminal, program);
+    }
+}
+
 // Under nohup the program outlives the hang-up of its terminal: the wait ends with -1 (255 here),
 // the box counts as closed.
 TEST(HeldTerminal, AHangUpEndsTheWait) {
