@@ -86,12 +86,13 @@ bool is_second_byte(const SecondBytes& pairs, unsigned char byte) {
     return false;
 }
 
-// One character of a text as the box draws it.
+// One character of a text as the box draws it, or one byte of it drawn visibly; so no glyph takes
+// more than four columns.
 struct Glyph {
     std::size_t length;  // bytes of the text it takes
     int width;           // columns on the screen
-    bool visible;        // drawn byte by byte visibly, not written as it is
-    int shown_byte;      // for a UTF-8 C1 character, the control it is, drawn visibly; else -1
+    int shown_byte;      // the byte drawn visibly (for a UTF-8 C1 character the control it is); -1
+                         // for a character written as it is
 };
 
 // Columns of the visible notation of a byte: ^X, M-x or M-^X.
@@ -101,11 +102,7 @@ int visible_width(unsigned char byte) {
     return meta + (low < 0x20 || low == 0x7F ? 2 : 1);
 }
 
-Glyph visible_bytes(const unsigned char* bytes, std::size_t length) {
-    int width = 0;
-    for (std::size_t i = 0; i < length; ++i) width += visible_width(bytes[i]);
-    return {length, width, true, -1};
-}
+Glyph visible_byte(const unsigned char* bytes) { return {1, visible_width(bytes[0]), bytes[0]}; }
 
 std::uint32_t code_point_of(const unsigned char* bytes, std::size_t length) {
     std::uint32_t code_point = bytes[0] & (0x7F >> length);
@@ -115,24 +112,24 @@ std::uint32_t code_point_of(const unsigned char* bytes, std::size_t length) {
 
 Glyph utf8_glyph(const unsigned char* bytes, std::size_t count) {
     const std::size_t length = utf8_start(bytes, count).length;
-    if (length < 2) return visible_bytes(bytes, 1);
+    if (length < 2) return visible_byte(bytes);
     const std::uint32_t code_point = code_point_of(bytes, length);
-    if (code_point < 0xA0) return {length, visible_width(static_cast<unsigned char>(code_point)), true,
-                                   static_cast<int>(code_point)};
-    if (among(format, code_point)) return visible_bytes(bytes, length);
-    return {length, among(combining, code_point) ? 0 : among(wide, code_point) ? 2 : 1, false, -1};
+    if (code_point < 0xA0)
+        return {length, visible_width(static_cast<unsigned char>(code_point)), static_cast<int>(code_point)};
+    if (among(format, code_point)) return visible_byte(bytes);  // its other bytes then each on their own
+    return {length, among(combining, code_point) ? 0 : among(wide, code_point) ? 2 : 1, -1};
 }
 
 // The character at bytes[0], count bytes being left; bytes[0] is not a line feed.
 Glyph glyph_at(const CharacterRules& rules, const unsigned char* bytes, std::size_t count) {
     const unsigned char byte = bytes[0];
-    if (byte < 0x20 || byte == 0x7F) return visible_bytes(bytes, 1);
-    if (byte < 0x80) return {1, 1, false, -1};
+    if (byte < 0x20 || byte == 0x7F) return visible_byte(bytes);
+    if (byte < 0x80) return {1, 1, -1};
     if (rules.code_page == 65001) return utf8_glyph(bytes, count);
-    if (rules.second == nullptr) return byte < 0xA0 ? visible_bytes(bytes, 1) : Glyph{1, 1, false, -1};
-    if (rules.lead.flags[byte] && count >= 2 && is_second_byte(*rules.second, bytes[1])) return {2, 2, false, -1};
-    if (rules.code_page == 932 && byte >= 0xA1 && byte <= 0xDF) return {1, 1, false, -1};  // katakana
-    return visible_bytes(bytes, 1);
+    if (rules.second == nullptr) return byte < 0xA0 ? visible_byte(bytes) : Glyph{1, 1, -1};
+    if (rules.lead.flags[byte] && count >= 2 && is_second_byte(*rules.second, bytes[1])) return {2, 2, -1};
+    if (rules.code_page == 932 && byte >= 0xA1 && byte <= 0xDF) return {1, 1, -1};  // katakana
+    return visible_byte(bytes);
 }
 
 // A text with the rules of its code page.
@@ -252,14 +249,8 @@ struct Row {
         put(shown, length, static_cast<int>(length));
     }
     void put_glyph(const unsigned char* bytes, const Glyph& glyph) {
-        if (!glyph.visible) {
-            put(reinterpret_cast<const char*>(bytes), glyph.length, glyph.width);
-        } else if (glyph.shown_byte >= 0) {
-            put_visible(static_cast<unsigned char>(glyph.shown_byte));
-        } else {
-            if (!fits(glyph.width)) cut = true;  // a character is drawn whole or not at all
-            for (std::size_t i = 0; i < glyph.length; ++i) put_visible(bytes[i]);
-        }
+        if (glyph.shown_byte < 0) put(reinterpret_cast<const char*>(bytes), glyph.length, glyph.width);
+        else put_visible(static_cast<unsigned char>(glyph.shown_byte));
     }
     // Bytes [begin, end) of text, which take width columns.
     void put_text(const Text& text, std::size_t begin, std::size_t end) {
@@ -293,7 +284,8 @@ void draw_box(const BoxRequest& request, const BoxSink& sink) {
     const Text text{reinterpret_cast<const unsigned char*>(request.text), std::strlen(request.text), rules};
     const Text caption{reinterpret_cast<const unsigned char*>(request.caption), std::strlen(request.caption), rules};
     const int content_room = larger(request.columns, least_width) - frame_width;
-    const int mark = request.information && content_room >= mark_width + 2 ? mark_width : 0;
+    // The mark only where the text keeps room for the widest glyph beside it.
+    const int mark = request.information && content_room >= mark_width + 4 ? mark_width : 0;
     const int text_room = content_room - mark;
 
     int text_width = 0;

@@ -155,6 +155,13 @@ TEST(TerminalBox, NarrowScreens) {
     const std::vector<std::string> twelve = draw("x y", 1252, 12).lines();
     EXPECT_EQ(twelve.front(), "+- Orva ---+");
     EXPECT_EQ(check_frame(twelve, 0), std::vector<std::string>{"x y"});
+    // Every byte drawn visibly, up to four columns each: still within the width from 12 columns up.
+    for (int columns = 12; columns <= 30; ++columns) {
+        SCOPED_TRACE(columns);
+        const std::vector<std::string> box = draw("\x01\x9b\xff\xe2\x80\xae \x9b\x9b\x9b", 65001, columns).lines();
+        EXPECT_LE(box.front().size(), static_cast<std::size_t>(columns));
+        check_frame(box, columns >= 15 ? 5 : 0);
+    }
     for (const int columns : {1, 5, 11}) {
         SCOPED_TRACE(columns);
         const Drawing narrow = draw("x y", 1252, columns);
