@@ -37,18 +37,18 @@ bool same_record(const platform::InputRecord& a, const platform::InputRecord& b)
 
 // Decodes bytes[0, length), where bytes + length is the end of a heap block: the input itself, whose
 // block libFuzzer sizes exactly, or a copy of a part cut from its head.
-TerminalInput decode_to_end(const std::uint8_t* bytes, std::size_t length, bool more_may_follow) {
-    const TerminalInput input = platform_posix::decode_terminal_input(bytes, length, more_may_follow);
+TerminalInput decode_to_end(const std::uint8_t* bytes, std::size_t length, bool more_may_follow, bool utf8) {
+    const TerminalInput input = platform_posix::decode_terminal_input(bytes, length, more_may_follow, utf8);
     check(input.used <= length, "never more bytes used than given");
     return input;
 }
 
-TerminalInput decode_head(const std::uint8_t* bytes, std::size_t length, bool more_may_follow) {
+TerminalInput decode_head(const std::uint8_t* bytes, std::size_t length, bool more_may_follow, bool utf8) {
     const std::vector<std::uint8_t> head(bytes, bytes + length);
-    return decode_to_end(head.data(), length, more_may_follow);
+    return decode_to_end(head.data(), length, more_may_follow, utf8);
 }
 
-void check_record(const TerminalInput& input, const std::uint8_t* bytes) {
+void check_record(const TerminalInput& input, const std::uint8_t* bytes, bool utf8) {
     const platform::InputRecord& record = input.record;
     if (record.EventType != platform::KEY_EVENT) {
         check(record.EventType == platform::MENU_EVENT, "a sequence that names no key is a menu record");
@@ -59,21 +59,22 @@ void check_record(const TerminalInput& input, const std::uint8_t* bytes) {
     check((key.dwControlKeyState & ~known_flags) == 0, "only modifier and enhanced flags");
     check(key.AsciiChar != 0 || key.wVirtualScanCode != 0, "a key without a character has a scan code");
     if (bytes[0] != 0x1b) {
-        check(input.used == 1 && static_cast<std::uint8_t>(key.AsciiChar) == bytes[0], "a plain byte is its own key");
+        check(static_cast<std::uint8_t>(key.AsciiChar) == bytes[0], "a key not begun by ESC is its first byte");
+        check(input.used == 1 || (utf8 && bytes[0] >= 0xC2 && bytes[0] <= 0xF4 && input.used <= 4),
+              "a plain byte is its own key, a UTF-8 character on a UTF-8 terminal one key");
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Decodes data as one terminal would send it, UTF-8 or not.
+void check_terminal(const std::uint8_t* data, std::size_t size, bool utf8) {
     // All bytes there at once, as when the terminal's buffer is full or nothing more came in time.
     std::vector<TerminalInput> whole;
     for (std::size_t at = 0; at < size;) {
-        const TerminalInput input = decode_to_end(data + at, size - at, false);
+        const TerminalInput input = decode_to_end(data + at, size - at, false, utf8);
         check(input.used >= 1, "with nothing more to come every input gives a record");
-        check_record(input, data + at);
+        check_record(input, data + at, utf8);
         // What a record stands for is settled by the bytes it used alone.
-        const TerminalInput alone = decode_head(data + at, input.used, false);
+        const TerminalInput alone = decode_head(data + at, input.used, false, utf8);
         check(alone.used == input.used && same_record(alone.record, input.record), "a record depends only on its bytes");
         whole.push_back(input);
         at += input.used;
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t seen = 1; begin < size; ++seen) {
         const bool last = seen >= size;
         const TerminalInput input =
-            last ? decode_to_end(data + begin, size - begin, false) : decode_head(data + begin, seen - begin, true);
+            last ? decode_to_end(data + begin, size - begin, false, utf8)
+                 : decode_head(data + begin, seen - begin, true, utf8);
         if (input.used == 0) {
             check(!last, "the end of input always gives a record");
             continue;
@@ -99,5 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         seen = begin;
     }
     check(record == whole.size(), "byte by byte gives every record");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    check_terminal(data, size, false);
+    check_terminal(data, size, true);
     return 0;
 }

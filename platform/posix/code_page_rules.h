@@ -24,7 +24,7 @@ const char* character_locale_name();
 std::uint32_t code_page_named_by(const char* name);
 
 // The code page of the locale the environment names: taken once (setlocale, then the character set's
-// name), so that the C library's multibyte functions follow it from then on.
+// name).
 std::uint32_t locale_code_page();
 
 // The lead bytes and the stepping, shared with the other stand-ins.

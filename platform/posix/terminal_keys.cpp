@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/posix/utf8.h"
+
 namespace platform_posix {
 
 namespace {
@@ -254,15 +256,29 @@ TerminalInput escaped_escape(const unsigned char* bytes, std::size_t length, boo
     return plain_key(escape, platform::LEFT_ALT_PRESSED, 2);
 }
 
+// The key of the byte at bytes[at], after at ESCs that give it Alt: on a UTF-8 terminal a whole
+// well-formed character from there, its first byte the key's character.
+TerminalInput character_key(const unsigned char* bytes, std::size_t length, std::size_t at, bool more_may_follow,
+                            bool utf8_terminal) {
+    const std::uint32_t flags = at > 0 ? platform::LEFT_ALT_PRESSED : 0;
+    if (utf8_terminal && bytes[at] >= 0x80) {
+        const Utf8Start character = utf8_start(bytes + at, length - at);
+        if (character.incomplete && more_may_follow) return need_more;
+        if (character.length > 1) return plain_key(bytes[at], flags, at + character.length);
+    }
+    return plain_key(bytes[at], flags, at + 1);
+}
+
 }  // namespace
 
-TerminalInput decode_terminal_input(const unsigned char* bytes, std::size_t length, bool more_may_follow) {
+TerminalInput decode_terminal_input(const unsigned char* bytes, std::size_t length, bool more_may_follow,
+                                    bool utf8_terminal) {
     if (length == 0) return need_more;
-    if (bytes[0] != escape) return plain_key(bytes[0], 0, 1);
+    if (bytes[0] != escape) return character_key(bytes, length, 0, more_may_follow, utf8_terminal);
     if (length == 1) return more_may_follow ? need_more : plain_key(escape, 0, 1);
     if (is_introducer(bytes[1])) return control_sequence(bytes, length, more_may_follow);
     if (bytes[1] == escape) return escaped_escape(bytes, length, more_may_follow);
-    return plain_key(bytes[1], platform::LEFT_ALT_PRESSED, 2);
+    return character_key(bytes, length, 1, more_may_follow, utf8_terminal);
 }
 
 bool sequence_begun(const unsigned char* bytes, std::size_t length) {

@@ -18,9 +18,14 @@ struct TerminalInput {
 // without a character; ESC before a byte is that byte with Alt, and ESC before a whole sequence is
 // that sequence's key with Alt; a sequence not known here is a MENU_EVENT record that uses the whole
 // sequence.
-// While more_may_follow, bytes that may be the start of a longer sequence give used 0; once nothing
-// more can come, every non-empty input gives a record. Never reads past bytes[length - 1].
-TerminalInput decode_terminal_input(const unsigned char* bytes, std::size_t length, bool more_may_follow);
+// On a UTF-8 terminal a well-formed UTF-8 character is one key, its character the character's first
+// byte (as the exit status of the key wait shows it), ESC before it that key with Alt; bytes that
+// begin no well-formed character are keys of a byte each.
+// While more_may_follow, bytes that may be the start of a longer sequence or character give used 0;
+// once nothing more can come, every non-empty input gives a record. Never reads past
+// bytes[length - 1].
+TerminalInput decode_terminal_input(const unsigned char* bytes, std::size_t length, bool more_may_follow,
+                                    bool utf8_terminal = false);
 
 // Whether bytes that may begin a longer sequence hold more than ESCs: then a sequence has begun, and
 // its rest is worth a longer wait than a lone ESC is.

@@ -120,10 +120,11 @@ termios fresh_terminal_attributes() {
     return attributes;
 }
 
-constexpr char clear_to_end[] = "\x1b[J";
+// The box takes itself away by leaving the alternate screen.
+constexpr char box_gone[] = "\x1b[?1049l";
 
 TEST(ArgboxTerminal, DrawsTheBoxAndClosesOnEachClosingKey) {
-    for (const std::string key : {"\r", " ", "\x1b"}) {
+    for (const std::string key : {"\r", " ", "\x1b", "\x1b\x1b"}) {
         SCOPED_TRACE(testing::PrintToString(key));
         e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = {"argbox", "hello", "\"big world\""},
                                 .output = e2e::StandardOutput::pipe});
@@ -138,7 +139,7 @@ TEST(ArgboxTerminal, DrawsTheBoxAndClosesOnEachClosingKey) {
         EXPECT_EQ(outcome.exit_status, 0);
         // Nothing went to standard output: the box was on the terminal.
         EXPECT_EQ(outcome.standard_output, "");
-        EXPECT_NE(terminal.screen().find(clear_to_end), std::string::npos);
+        EXPECT_NE(terminal.screen().find(box_gone), std::string::npos);
         expect_same_attributes(terminal.attributes(), fresh_terminal_attributes());
     }
 }
@@ -150,12 +151,12 @@ TEST(ArgboxTerminal, OtherKeysLeaveTheBoxOpen) {
     // An arrow key, a letter, Ctrl+C: none of them closes the box or ends the program.
     terminal.send("\x1b[Aq\x03");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(terminal.screen().find(clear_to_end), std::string::npos);
+    EXPECT_EQ(terminal.screen().find(box_gone), std::string::npos);
     terminal.send("\r");
     const e2e::Outcome outcome = terminal.finish();
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_NE(terminal.screen().find(clear_to_end), std::string::npos);
+    EXPECT_NE(terminal.screen().find(box_gone), std::string::npos);
 }
 
 TEST(ArgboxTerminal, ControlBytesAreDrawnVisibly) {

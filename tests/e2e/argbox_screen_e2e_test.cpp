@@ -1,5 +1,6 @@
 // The box on a real terminal screen, read back through a terminal emulator (tmux on a private
-// socket): where it is drawn, what it looks like, and what the screen shows once it has closed.
+// socket): drawn on the alternate screen, centred and whole at every size the terminal takes, and
+// what the screen shows once it has closed: what it showed before, and nothing of the box.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -60,17 +61,32 @@ public:
         return lines;
     }
 
-    // The screen once a line of it holds text; empty when none does within a generous time.
-    Screen wait_for(const std::string& text) const {
+    // The screen once it satisfies holds; empty when it does not within a generous time.
+    template <typename Holds>
+    Screen wait_until(const Holds& holds, const std::string& what) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             const Screen lines = screen();
-            for (const std::string& line : lines)
-                if (line.find(text) != std::string::npos) return lines;
+            if (holds(lines)) return lines;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ADD_FAILURE() << "not on the screen: " << text;
+        ADD_FAILURE() << "the screen never showed " << what;
         return {};
+    }
+
+    // The screen once a line of it holds text; empty when none does within a generous time.
+    Screen wait_for(const std::string& text) const {
+        return wait_until(
+            [&](const Screen& lines) {
+                for (const std::string& line : lines)
+                    if (line.find(text) != std::string::npos) return true;
+                return false;
+            },
+            text);
+    }
+
+    void resize(int columns, int rows) const {
+        std::system((tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows)).c_str());
     }
 
     // True once the program in the window has its terminal in raw input; false when not in time.
@@ -106,19 +122,57 @@ std::string around_argbox(const std::string& before, const std::string& words) {
     return "export LC_ALL=C\n" + before + "\n" + ARGBOX_PATH + " " + words + "\nprintf '|after'\nsleep 600\n";
 }
 
-TEST(ArgboxScreen, DrawnBelowTheTextBeforeItWhichIsThereUnchangedAfterwards) {
+// The box as it stands on the screen: its rows from the top border to the bottom one, each cut from
+// the box's left edge; empty when the screen shows no whole box.
+Screen box_on(const Screen& screen) {
+    for (std::size_t top = 0; top < screen.size(); ++top) {
+        const std::size_t left = screen[top].find("+- ");
+        if (left == std::string::npos) continue;
+        Screen box;
+        for (std::size_t row = top; row < screen.size(); ++row) {
+            box.push_back(screen[row].size() > left ? screen[row].substr(left) : "");
+            if (row > top && box.back().starts_with("+-") && box.back().find_first_not_of('-', 1) == box.back().size() - 1)
+                return box;
+        }
+    }
+    return {};
+}
+
+// Whether lines are a whole box no wider than columns: borders of equal length, every row framed.
+bool framed_within(const Screen& box, std::size_t columns) {
+    if (box.size() < 6) return false;
+    const std::size_t width = box.front().size();
+    if (width > columns || box.front().back() != '+') return false;
+    for (std::size_t i = 1; i + 1 < box.size(); ++i)
+        if (box[i].size() != width || box[i].front() != '|' || box[i].back() != '|') return false;
+    return box.back() == "+" + std::string(width - 2, '-') + "+";
+}
+
+// Whether anything of a box is on the screen.
+bool any_of_a_box(const Screen& screen) {
+    for (const std::string& line : screen)
+        if (line.find("+-") != std::string::npos || line.find('|') != line.rfind('|')) return true;
+    return false;
+}
+
+void expect_box(const Screen& screen, std::size_t columns) {
+    const Screen box = box_on(screen);
+    EXPECT_TRUE(framed_within(box, columns)) << testing::PrintToString(screen);
+}
+
+TEST(ArgboxScreen, TheScreenBeforeIsThereAgainAfterwards) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(40, 12, around_argbox("printf 'abc def'", "x y"));
     const Screen with_box = emulator.wait_for("[ OK ]");
-    Screen expected = {"abc def"};
-    expected.insert(expected.end(), box_of_x_y.begin(), box_of_x_y.end());
-    EXPECT_EQ(with_box, expected);
+    EXPECT_EQ(box_on(with_box), box_of_x_y);
+    ASSERT_EQ(with_box.size(), 9u);  // centred: (12 - 6) / 2 rows above, (40 - 16) / 2 columns left of it
+    EXPECT_EQ(with_box[3], std::string(12, ' ') + box_of_x_y[0]);
     emulator.press("Enter");
     EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc def|after"});
 }
 
-// The line that runs both programs one after the other: the box comes below argcon's prompt, which
-// is still there once the box has gone.
+// The line that runs both programs one after the other: the box stands on a screen of its own, and
+// argcon's prompt is there again once it has closed.
 TEST(ArgboxScreen, AfterArgconsPrompt) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(40, 16, "export LC_ALL=C\n" ARGCON_PATH " a; " ARGBOX_PATH " x y\nprintf '|after'\nsleep 600\n");
@@ -126,40 +180,37 @@ TEST(ArgboxScreen, AfterArgconsPrompt) {
     ASSERT_TRUE(emulator.wait_for_raw_input());  // so that the key is not echoed before the wait
     emulator.press("k");
     const Screen with_box = emulator.wait_for("[ OK ]");
-    ASSERT_EQ(with_box.size(), prompt.size() + box_of_x_y.size());
-    EXPECT_EQ(Screen(with_box.begin(), with_box.begin() + static_cast<long>(prompt.size())), prompt);
-    EXPECT_EQ(Screen(with_box.begin() + static_cast<long>(prompt.size()), with_box.end()), box_of_x_y);
+    EXPECT_EQ(box_on(with_box), box_of_x_y);
+    EXPECT_EQ(box_on(with_box).size() + 5, with_box.size());  // nothing but the box
     emulator.press("Enter");
     Screen expected = prompt;
     expected.back() += "|after";
     EXPECT_EQ(emulator.wait_for("|after"), expected);
 }
 
-// At the foot of a full screen the box makes its room by scrolling; nothing before it is drawn over.
+// At the foot of a full screen nothing scrolls: the screen from before is there again as it was.
 TEST(ArgboxScreen, AtTheFootOfAFullScreen) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(40, 12, around_argbox("seq 1 20; printf 'abc def'", "x y"));
-    const Screen with_box = emulator.wait_for("[ OK ]");
-    ASSERT_EQ(with_box.size(), 12u);
-    EXPECT_EQ(with_box[4], "20");
-    EXPECT_EQ(with_box[5], "abc def");
-    EXPECT_EQ(with_box[6], "+- Orvanel. ---+");
-    EXPECT_EQ(with_box[11], "+--------------+");
+    EXPECT_EQ(box_on(emulator.wait_for("[ OK ]")), box_of_x_y);
     emulator.press("Enter");
-    const Screen after = emulator.wait_for("|after");
-    ASSERT_EQ(after.size(), 6u);
-    EXPECT_EQ(after[4], "20");
-    EXPECT_EQ(after[5], "abc def|after");
+    Screen expected;
+    for (int i = 10; i <= 20; ++i) expected.push_back(std::to_string(i));
+    expected.push_back("abc def|after");
+    EXPECT_EQ(emulator.wait_for("|after"), expected);
 }
 
-// A box taller than the screen goes on the alternate screen, and the screen before it comes back.
+// A box taller than the screen keeps its top, as a message box does: the caption, the start of the
+// text and the button row.
 TEST(ArgboxScreen, ABoxTallerThanTheScreen) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(40, 8, around_argbox("echo first; printf 'abc def'", "\"$(printf '\"a\\nb\\nc\\nd\\ne\"')\""));
-    const Screen with_box = emulator.wait_for("[ OK ]");
-    ASSERT_EQ(with_box.size(), 8u);
-    EXPECT_EQ(with_box[2], "|       c      |");  // the last lines of the box fill the screen
-    EXPECT_EQ(with_box[7], "+--------------+");
+    const Screen box = box_on(emulator.wait_for("[ OK ]"));
+    const Screen expected = {
+        "+- Orvanel. ---+", "|              |", "|  (i)  a      |", "|       b      |",
+        "|       c      |", "|              |", "|    [ OK ]    |", "+--------------+",
+    };
+    EXPECT_EQ(box, expected);
     emulator.press("Enter");
     EXPECT_EQ(emulator.wait_for("|after"), (Screen{"first", "abc def|after"}));
 }
@@ -171,23 +222,62 @@ TEST(ArgboxScreen, FollowsTheWidthAndShowsControlBytes) {
     const std::string words = "\"$(printf '\"a\\033[2Jb\\233" "31mc\\177d\\205e\"')\" "
                               "the quick brown fox jumps over the lazy dog again and again";
     Emulator emulator(40, 20, around_argbox("printf 'abc def'", words));
-    const Screen with_box = emulator.wait_for("[ OK ]");
-    ASSERT_GE(with_box.size(), 7u);
-    EXPECT_EQ(with_box[0], "abc def");
-    const std::size_t width = with_box[1].size();
-    EXPECT_LE(width, 40u);
-    EXPECT_GE(width, 36u);  // a long text fills the width but for the last few columns
-    std::string text;
-    for (std::size_t i = 1; i < with_box.size(); ++i) {
-        SCOPED_TRACE(with_box[i]);
-        EXPECT_EQ(with_box[i].size(), width);
-        EXPECT_EQ(with_box[i].front(), i == 1 || i + 1 == with_box.size() ? '+' : '|');
-        EXPECT_EQ(with_box[i].back(), with_box[i].front());
-        if (i >= 3 && i + 3 < with_box.size()) text += with_box[i].substr(8, width - 11) + "\n";
-    }
-    EXPECT_EQ(text.substr(0, text.find(' ')), "a^[[2JbM-^[31mc^?dM-^Ee");
+    const Screen box = box_on(emulator.wait_for("[ OK ]"));
+    ASSERT_TRUE(framed_within(box, 40));
+    EXPECT_GE(box[0].size(), 34u);  // a long text fills the width but for a word that did not fit
+    EXPECT_EQ(box[2].substr(8, box[2].find(' ', 8) - 8), "a^[[2JbM-^[31mc^?dM-^Ee");
     emulator.press("Enter");
     EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc def|after"});
+}
+
+std::string many_words() {
+    std::string words = "resize me:";
+    for (int i = 0; i < 30; ++i) words += " w" + std::to_string(i);
+    return words;
+}
+
+// Resized while it is up, the box is drawn again, whole, for the new width each time; once it has
+// closed the screen shows what it showed before.
+TEST(ArgboxScreen, DrawnAgainWhenTheTerminalIsResized) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    Emulator emulator(100, 20, around_argbox("printf 'KEEPME\\n'", "'" + many_words() + "'"));
+    const auto box_width = [](const Screen& screen) { return box_on(screen).empty() ? 0 : box_on(screen)[0].size(); };
+    expect_box(emulator.wait_for("[ OK ]"), 100);
+    emulator.resize(40, 20);
+    expect_box(emulator.wait_until([&](const Screen& screen) { return box_width(screen) > 0 && box_width(screen) <= 40; },
+                                   "the box within 40 columns"),
+               40);
+    emulator.resize(100, 20);
+    const Screen wide = emulator.wait_until([&](const Screen& screen) { return box_width(screen) > 40; },
+                                            "the box wider again");
+    expect_box(wide, 100);
+    EXPECT_EQ(box_on(wide)[2].substr(8, 10), "resize me:");
+    emulator.press("Enter");
+    const Screen after = emulator.wait_for("|after");
+    EXPECT_EQ(after, (Screen{"KEEPME", "|after"}));
+    EXPECT_FALSE(any_of_a_box(after));
+}
+
+// A terminal of 12 columns, as narrow as the least box, and one the box just fits: the box whole
+// within it, the screen from before there again afterwards.
+TEST(ArgboxScreen, NarrowTerminalsAndABoxThatJustFits) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    const struct {
+        int columns;
+        int rows;
+        Screen box;
+    } cases[] = {
+        {12, 10, {"+- Orva ---+", "|          |", "|  x y     |", "|          |", "|  [ OK ]  |", "+----------+"}},
+        {16, 6, box_of_x_y},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.columns);
+        Emulator emulator(row.columns, row.rows, around_argbox("printf 'abc'", "x y"));
+        const Screen with_box = emulator.wait_for("[ OK ]");
+        EXPECT_EQ(box_on(with_box), row.box);
+        emulator.press("Enter");
+        EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc|after"});
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -136,9 +137,10 @@ TEST_F(DoubleByteLocales, ArgboxStepsOverExactlyTheLeadBytes) {
 }
 
 // The box as the terminal shows it, with what stands for the text replaced by the given one.
-std::string box_showing(const std::string& parameter, const std::string& replacement) {
+std::string box_showing(const std::string& parameter, const std::string& replacement,
+                        const std::string& locale = "C.UTF-8") {
     e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = {"argbox", parameter},
-                            .output = e2e::StandardOutput::pipe, .environment = {"LC_ALL=C.UTF-8"}});
+                            .output = e2e::StandardOutput::pipe, .environment = {"LC_ALL=" + locale}});
     EXPECT_TRUE(terminal.wait_for_text(parameter + " "));
     EXPECT_TRUE(terminal.wait_for_raw_input());
     terminal.send("\r");
@@ -154,6 +156,134 @@ TEST(CodePages, TheBoxMeasuresWideCharactersUnderAUtf8Locale) {
     // Three characters two columns wide each take the room of six one-column letters: the box is
     // drawn alike around both.
     EXPECT_EQ(box_showing("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "abcdef"), box_showing("abcdef", "abcdef"));
+}
+
+// A UTF-8 locale that is not installed still gives code page 65001, and the box lays its text out by
+// that code page: the euro sign is one character of one column.
+TEST(CodePages, TheBoxFollowsTheCodePageOfAUtf8LocaleThatIsNotInstalled) {
+    EXPECT_EQ(box_showing("\xE2\x82\xAC", "a", "xx_YY.UTF-8"), box_showing("a", "a", "xx_YY.UTF-8"));
+}
+
+// What reaches the terminal from a box of hostile text: once the box's own sequences (the alternate
+// screen, the cursor, clearing and placing its rows) are taken out, no control byte is left, C0, DEL
+// or C1, under any code page. Each code page's characters are told apart here by its own rules.
+struct TerminalCodePage {
+    std::uint32_t code_page;
+    const char* charmap;  // the locale made for it, or none for C and C.UTF-8
+    const char* source;
+    std::vector<std::pair<unsigned char, unsigned char>> lead;
+    std::vector<std::pair<unsigned char, unsigned char>> second;
+};
+
+const TerminalCodePage terminal_code_pages[] = {
+    {1252, nullptr, "C", {}, {}},
+    {65001, nullptr, "C.UTF-8", {}, {}},
+    {932, "SHIFT_JIS", "ja_JP", {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x40, 0x7E}, {0x80, 0xFC}}},
+    {936, "GBK", "zh_CN", {{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}}},
+    {949, "EUC-KR", "ko_KR", {{0x81, 0xFE}}, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}},
+    {950, "BIG5", "zh_TW", {{0x81, 0xFE}}, {{0x40, 0x7E}, {0xA1, 0xFE}}},
+};
+
+bool in(const std::vector<std::pair<unsigned char, unsigned char>>& ranges, unsigned char byte) {
+    for (const auto& [low, high] : ranges)
+        if (byte >= low && byte <= high) return true;
+    return false;
+}
+
+// The length of the UTF-8 character at bytes[at], by its code point: 0 for one that is overlong, a
+// surrogate, beyond U+10FFFF or cut short.
+std::size_t utf8_character(const std::string& bytes, std::size_t at) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const std::size_t length = first < 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3
+                               : (first & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || at + length > bytes.size()) return 0;
+    std::uint32_t code_point = length == 1 ? first : first & (0x3F >> (length - 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code_point = code_point << 6 | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code_point < least[length] || (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) return 0;
+    return length;
+}
+
+// The bytes of the screen that are not the box's own sequences.
+std::string without_box_sequences(const std::string& screen) {
+    static const std::regex own("\x1b\\[(\\?1049[hl]|\\?25[hl]|H|2J|[0-9]+;[0-9]+H)");
+    return std::regex_replace(screen, own, "");
+}
+
+// Fails for each control byte the terminal would see in bytes under the code page.
+void expect_no_control(const std::string& bytes, const TerminalCodePage& page) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        std::size_t length = 1;
+        bool control = byte < 0x20 || byte == 0x7F;
+        if (page.code_page == 65001) {
+            length = utf8_character(bytes, at);
+            control = length == 0 || control ||
+                      (length == 2 && byte == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) < 0xA0);
+        } else if (byte >= 0x80 && page.lead.empty()) {
+            control = byte < 0xA0;
+        } else if (byte >= 0x80) {
+            const bool pair = in(page.lead, byte) && at + 1 < bytes.size() &&
+                              in(page.second, static_cast<unsigned char>(bytes[at + 1]));
+            length = pair ? 2 : 1;
+            control = !pair && !(page.code_page == 932 && byte >= 0xA1 && byte <= 0xDF);
+        }
+        if (control) {
+            ADD_FAILURE() << "control byte " << int{byte} << " at " << at << " in "
+                          << testing::PrintToString(bytes.substr(at > 20 ? at - 20 : 0, 40));
+            return;
+        }
+        at += length ? length : 1;
+    }
+}
+
+// Runs argbox with the parameters on a terminal under the code page, closes the box and checks what
+// the terminal was sent; the last parameter must be on the screen, so that all was drawn.
+void expect_box_sends_no_control(const TerminalCodePage& page, std::vector<std::string> parameters) {
+    std::vector<std::string> environment = {"LC_ALL=" + std::string(page.source)};
+    if (page.charmap != nullptr)
+        environment = {"LOCPATH=" + locale_folder.string(), "LC_ALL=" + std::string(page.source) + "." + page.charmap};
+    parameters.insert(parameters.begin(), "argbox");
+    parameters.push_back("END");
+    e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = parameters, .environment = environment});
+    ASSERT_TRUE(terminal.wait_for_text("[ OK ]"));
+    ASSERT_TRUE(terminal.wait_for_raw_input());
+    terminal.send("\r");
+    EXPECT_EQ(terminal.finish().exit_status, 0);
+    const std::string sent = without_box_sequences(terminal.screen());
+    EXPECT_NE(sent.find("END"), std::string::npos) << "the box was cut";
+    expect_no_control(sent, page);
+}
+
+TEST_F(DoubleByteLocales, HostileTextReachesTheTerminalOnlyAsCharactersOrVisibly) {
+    std::vector<unsigned char> controls;
+    for (int byte = 0x01; byte <= 0x1F; ++byte) controls.push_back(static_cast<unsigned char>(byte));
+    for (int byte = 0x7F; byte <= 0x9F; ++byte) controls.push_back(static_cast<unsigned char>(byte));
+    for (const TerminalCodePage& page : terminal_code_pages) {
+        SCOPED_TRACE(page.code_page);
+        // A lead byte before each control byte, each quoted so that the control stays in the text.
+        for (const unsigned char lead : {0x81, 0xC3, 0xE0, 0xFE}) {
+            SCOPED_TRACE(int{lead});
+            std::vector<std::string> pieces;
+            for (const unsigned char control : controls)
+                pieces.push_back(std::string("\"") + static_cast<char>(lead) + static_cast<char>(control) + "x\"");
+            expect_box_sends_no_control(page, pieces);
+        }
+        expect_box_sends_no_control(page, {
+            // overlong forms, surrogates, beyond U+10FFFF, bytes that begin nothing
+            "\xC0\x9B\xC1\x9B", "\xE0\x82\x9B", "\xE0\x80\x9B", "\xF0\x80\x82\x9B", "\xED\xA0\x80\xED\xBF\xBF",
+            "\xF4\x90\x80\x80", "\xF5\x9B", "\xFF\x9B\xFE\x9B",
+            // OSC and CSI sequences, in 7 and 8 bits, and as UTF-8 C1 characters
+            "\"\x1b]0;owned\x07\"", "\"\x1b]52;c;aGk=\x1b\\\"", "\"\x1b[2J\x1b[31m\"", "\x9b" "2J", "\x9d" "0;t\x9c",
+            "\xC2\x9B" "2J", "\xC2\x9D" "0;t\xC2\x9C",
+            // lone C1 bytes, and after lead bytes
+            "\x84\x85\x8D\x8E\x8F\x90\x98\x9A\x9E\x9F", "\x81\x9B\x81", "\xA4\x9B",
+        });
+    }
 }
 
 }  // namespace

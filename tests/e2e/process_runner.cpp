@@ -376,6 +376,13 @@ void Terminal::send(std::string_view keys) {
     }
 }
 
+void Terminal::resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
 void Terminal::signal(int number) {
     if (kill(job_, number) != 0) fail("kill");
 }
@@ -410,6 +417,14 @@ std::string Terminal::queued_input() {
     while (read_available(slave_, queued)) {
     }
     return queued;
+}
+
+std::string Terminal::queued_line() {
+    pollfd watched{slave_, POLLIN, 0};
+    if (poll(&watched, 1, 1000) != 1) return "";
+    char line[4096];
+    const ssize_t count = read(slave_, line, sizeof line);
+    return count > 0 ? std::string(line, static_cast<std::size_t>(count)) : "";
 }
 
 void Terminal::hang_up() {

@@ -78,6 +78,8 @@ public:
     const termios& attributes_at_start() const { return attributes_at_start_; }
     // Types bytes on the terminal's keyboard.
     void send(std::string_view keys);
+    // Gives the terminal a new size, as a terminal window resized does (SIGWINCH to the program).
+    void resize(int columns, int rows);
     // Sends a signal to the program, as kill(1) from another terminal would.
     void signal(int number);
     // True once the program is stopped; false when it is not within timeout.
@@ -86,6 +88,9 @@ public:
     bool wait_until_no_signal_pending(Milliseconds timeout = Milliseconds{5000});
     // After the program has ended: what it left unread in the terminal's input queue.
     std::string queued_input();
+    // After the program has ended: what a program that reads lines gets from the terminal's input
+    // queue with one read, in the attributes the terminal has now; empty when no line is there.
+    std::string queued_line();
     // Hangs the terminal up: its master side closes, so the screen reads no more.
     void hang_up();
     // Waits for the program to end (killing it after timeout) and collects what it left.

@@ -61,9 +61,16 @@ void press_key_and_expect_terminal_back(e2e::Terminal& terminal, const Program& 
     EXPECT_TRUE(cursor_visible(terminal.screen()));
 }
 
+// Every signal whose default action ends the process, but SIGKILL, and the real-time ones.
+std::vector<int> ending_signals() {
+    return {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,  SIGVTALRM,
+            SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,  SIGABRT,  SIGSEGV,
+            SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+}
+
 TEST(HeldTerminal, EndingSignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
     for (const Program& program : programs) {
-        for (const int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) {
+        for (const int number : ending_signals()) {
             SCOPED_TRACE(std::string(program.name) + ", signal " + std::to_string(number));
             e2e::Terminal terminal(program.run);
             wait_until_waiting(terminal, program);
@@ -99,6 +106,50 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
     }
 }
 
+// Two stops in quick succession stop the program once, with the terminal given back, and so does a
+// stop that comes just after a continue, while the program takes the terminal up again; continued,
+// it takes its wait up again and ends by its key.
+TEST(HeldTerminal, StopsCloseTogether) {
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        e2e::Terminal terminal(program.run);
+        wait_until_waiting(terminal, program);
+        terminal.signal(SIGTSTP);
+        terminal.signal(SIGTSTP);
+        ASSERT_TRUE(terminal.wait_until_stopped());
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+        for (int round = 0; round < 30; ++round) {
+            SCOPED_TRACE("continued and stopped again, round " + std::to_string(round));
+            terminal.signal(SIGCONT);
+            terminal.signal(SIGTSTP);
+            ASSERT_TRUE(terminal.wait_until_no_signal_pending());
+            ASSERT_TRUE(terminal.wait_until_stopped());
+            expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+        }
+        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        terminal.signal(SIGCONT);
+        ASSERT_TRUE(terminal.wait_for_raw_input());
+        press_key_and_expect_terminal_back(terminal, program);
+    }
+}
+
+// A signal the program was started with ignored (SIGHUP under nohup, and SIGPIPE, which the programs
+// ignore themselves) stays ignored: the wait goes on, and ends by its key.
+TEST(HeldTerminal, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        e2e::Run run = program.run;
+        run.ignore_hangup = true;
+        e2e::Terminal terminal(run);
+        wait_until_waiting(terminal, program);
+        terminal.signal(SIGHUP);
+        terminal.signal(SIGPIPE);
+        ASSERT_TRUE(terminal.wait_until_no_signal_pending());
+        EXPECT_EQ(terminal.attributes().c_lflag & ICANON, 0u);
+        press_key_and_expect_terminal_back(terminal, program);
+    }
+}
+
 // Started as the leader of its own session (as a terminal emulator starts a program), its process
 // group is orphaned and the kernel discards a stop by SIGTSTP: the program gives the terminal back
 // for the stop that does not come, and takes it up again at once.
@@ -114,6 +165,26 @@ TEST(HeldTerminal, AStopThatIsDiscardedLeavesTheWaitAsItWas) {
         ASSERT_TRUE(terminal.wait_until_no_signal_pending());
         if (program.redraws) {
             EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before_stop));
+        }
+        press_key_and_expect_terminal_back(terminal, program);
+    }
+}
+
+// A resize while the program waits: argbox draws its box again, argcon's wait goes on untouched;
+// both end by their key.
+TEST(HeldTerminal, AResizeLeavesTheWaitAsItWas) {
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        e2e::Terminal terminal(program.run);
+        wait_until_waiting(terminal, program);
+        for (const int columns : {40, 100, 12}) {
+            const std::size_t before = terminal.screen().size();
+            terminal.resize(columns, 20);
+            ASSERT_TRUE(terminal.wait_until_no_signal_pending());
+            if (program.redraws)
+                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before));
+            else
+                EXPECT_EQ(terminal.screen().size(), before);
         }
         press_key_and_expect_terminal_back(terminal, program);
     }
@@ -137,18 +208,27 @@ TEST(HeldTerminal, AHangUpEndsTheWait) {
 }
 
 // Keys typed in one burst: the program takes its key, the rest waits in the terminal's input queue
-// for whatever reads it next.
+// for whatever reads it next, as the terminal queues it for a line reader (an Enter as its line end).
+// On a UTF-8 terminal a character of several bytes is one key, its first byte the exit status.
 TEST(HeldTerminal, WhatIsTypedAfterTheKeyStaysQueued) {
+    e2e::Run argcon_utf8 = programs[0].run;
+    argcon_utf8.environment = {"LC_ALL=C.UTF-8"};
+    const Program utf8_argcon = {"argcon under UTF-8", argcon_utf8, programs[0].ready, "k", 'k', false};
     const struct {
         const Program& program;
         std::string typed;
         int status;
         std::string left;
     } cases[] = {
-        {programs[0], "als\r", 'a', "ls\r"},
-        {programs[0], "\x1b[Bls\r", 224, "ls\r"},
-        {programs[1], "\rxyz\r", 0, "xyz\r"},
+        {programs[0], "als\r", 'a', "ls\n"},
+        {programs[0], "\x1b[Bls\r", 224, "ls\n"},
+        {programs[0], "\ra\nb", '\r', "a\rb"},
+        {programs[1], "\rxyz\r", 0, "xyz\n"},
         {programs[1], "q \x1b[A", 0, "\x1b[A"},
+        {programs[0], "\xC3\xA9x", 0xC3, "\xA9x"},
+        {utf8_argcon, "\xC3\xA9x", 0xC3, "x"},
+        {utf8_argcon, "\xE2\x82\xAC", 0xE2, ""},
+        {utf8_argcon, "\xF0\x9F\x98\x80\r", 0xF0, "\n"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.program.name) + " " + testing::PrintToString(row.typed));
@@ -159,6 +239,19 @@ TEST(HeldTerminal, WhatIsTypedAfterTheKeyStaysQueued) {
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, row.status);
         EXPECT_EQ(terminal.queued_input(), row.left);
+    }
+}
+
+// An Enter typed ahead during the wait ends the line that a program reading lines gets next.
+TEST(HeldTerminal, AnEnterTypedAheadEndsALineForTheNextProgram) {
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.name);
+        e2e::Terminal terminal(program.run);
+        wait_until_waiting(terminal, program);
+        terminal.send(std::string(program.key) + "abc\r");
+        const e2e::Outcome outcome = terminal.finish();
+        EXPECT_EQ(outcome.exit_status, program.status);
+        EXPECT_EQ(terminal.queued_line(), "abc\n");
     }
 }
 

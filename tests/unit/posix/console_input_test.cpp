@@ -3,6 +3,7 @@
 // what it saw back through a pipe.
 #include "platform/console_input.h"
 #include "tests/terminal_attributes.h"
+#include "tests/unit/posix/pty_child.h"
 
 #include <gtest/gtest.h>
 
@@ -23,110 +24,10 @@ namespace {
 using platform::Handle;
 using platform::INVALID_HANDLE_VALUE;
 
-struct PseudoTerminal {
-    int master = -1;
-    int slave = -1;
-
-    PseudoTerminal() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        if (slave < 0) std::abort();
-    }
-    ~PseudoTerminal() {
-        if (master >= 0) close(master);
-        close(slave);
-    }
-    termios attributes() const {
-        termios now{};
-        tcgetattr(slave, &now);
-        return now;
-    }
-};
-
-// The read end of the go-ahead pipe, in the child.
-int go_ahead = -1;
-
-// In the child: waits until the parent says go.
-void wait_for_go() {
-    char go;
-    if (read(go_ahead, &go, 1) != 1) _exit(3);
-}
-
-// A child in a session of its own; with a terminal, that terminal is its controlling terminal.
-// body gets the write end of the report pipe; the parent reads the other end, and can tell the
-// child to go on (wait_for_go) through a second pipe.
-struct Child {
-    pid_t pid = -1;
-    int report = -1;
-    int order = -1;
-
-    template <class Body>
-    Child(const PseudoTerminal* terminal, Body body) {
-        int ends[2];
-        int go_ends[2];
-        if (pipe(ends) != 0 || pipe(go_ends) != 0) std::abort();
-        pid = fork();
-        if (pid == 0) {
-            close(ends[0]);
-            close(go_ends[1]);
-            go_ahead = go_ends[0];
-            alarm(10);  // a child stuck in a read ends, and the parent sees a short report
-            setsid();
-            if (terminal != nullptr) {
-                close(terminal->master);  // so that the parent's close is the hang-up
-                ioctl(terminal->slave, TIOCSCTTY, 0);
-            }
-            body(ends[1]);
-            _exit(0);
-        }
-        close(ends[1]);
-        close(go_ends[0]);
-        report = ends[0];
-        order = go_ends[1];
-    }
-    ~Child() {
-        close(report);
-        close(order);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-
-    void go() {
-        if (write(order, "g", 1) != 1) ADD_FAILURE() << "the child is gone";
-    }
-
-    template <class T>
-    T receive() {
-        T value{};
-        if (!receive_into(reinterpret_cast<char*>(&value), sizeof value)) return T{};
-        return value;
-    }
-
-    std::string receive_bytes(std::size_t size) {
-        std::string bytes(size, '\0');
-        if (!receive_into(bytes.data(), size)) return "";
-        return bytes;
-    }
-
-    bool receive_into(char* into, std::size_t size) {
-        std::size_t got = 0;
-        while (got < size) {
-            const ssize_t count = read(report, into + got, size - got);
-            if (count <= 0) {
-                ADD_FAILURE() << "the child sent too little";
-                return false;
-            }
-            got += static_cast<std::size_t>(count);
-        }
-        return true;
-    }
-};
-
-template <class T>
-void send(int report, const T& value) {
-    if (write(report, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) _exit(2);
-}
+using pty_child::Child;
+using pty_child::PseudoTerminal;
+using pty_child::send;
+using pty_child::wait_for_go;
 
 Handle open_console() {
     return platform::CreateFileA("CONIN$", platform::GENERIC_READ | platform::GENERIC_WRITE,
@@ -188,7 +89,9 @@ TEST(ConsoleInput, RawInputLeavesOutputAloneAndTheOldAttributesComeBackExactly) 
 
     EXPECT_EQ(report.mode, platform::ENABLE_LINE_INPUT | platform::ENABLE_ECHO_INPUT | platform::ENABLE_PROCESSED_INPUT);
     EXPECT_EQ(report.raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(report.raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR), 0u);
+    EXPECT_EQ(report.raw.c_iflag & (IXON | IGNCR), 0u);
+    // CR into LF as the attributes found have it, and LF into CR, which reading turns back.
+    EXPECT_EQ(report.raw.c_iflag & (ICRNL | INLCR), ICRNL | INLCR);
     EXPECT_EQ(report.raw.c_cc[VMIN], 1);
     EXPECT_EQ(report.raw.c_cc[VTIME], 0);
     EXPECT_EQ(report.raw.c_oflag, before.c_oflag);
@@ -213,7 +116,7 @@ TEST(ConsoleInput, ATerminalThatReadsAsModeZeroIsRestoredToo) {
     const ModeReport report = child.receive<ModeReport>();
 
     EXPECT_EQ(report.mode, 0u);
-    EXPECT_EQ(report.raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(report.raw.c_iflag & IXON, 0u);
     EXPECT_EQ(report.raw.c_cc[VMIN], 1);
     expect_same_attributes(report.restored, before);
 }
@@ -351,20 +254,29 @@ struct QueueCase {
     unsigned char character;
     std::uint16_t scan_code;
     std::string left;        // still queued after the one record
+    bool carriage_return_to_line_feed = true;  // the terminal's ICRNL
 };
 
 // One record takes only its own bytes from the terminal; what was typed after it is there for the
-// next reader.
+// next reader as the terminal's own attributes queue it: an Enter (CR) as the line end LF where they
+// turn CR into LF. The key itself is as typed, Enter 13 and Ctrl+J 10.
 TEST(ConsoleInput, TakesOnlyTheBytesOfOneRecord) {
     const QueueCase cases[] = {
-        {"als\r", 'a', 0x1e, "ls\r"},
+        {"als\r", 'a', 0x1e, "ls\n"},
         {"\x1b[Aq", 0, 0x48, "q"},
         {"\x1b[1;5Dxyz", 0, 0x4b, "xyz"},
         {"\x1bOPab\x1b[B", 0, 0x3b, "ab\x1b[B"},
+        {"\rab\r", '\r', 0x1c, "ab\n"},
+        {"\nab", '\n', 0x24, "ab"},
+        {"als\r", 'a', 0x1e, "ls\r", false},
+        {"\rab\n", '\r', 0x1c, "ab\n", false},
     };
     for (const QueueCase& row : cases) {
-        SCOPED_TRACE(row.typed);
+        SCOPED_TRACE(testing::PrintToString(row.typed) + (row.carriage_return_to_line_feed ? "" : " -icrnl"));
         PseudoTerminal terminal;
+        termios attributes = terminal.attributes();
+        if (!row.carriage_return_to_line_feed) attributes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+        ASSERT_EQ(tcsetattr(terminal.slave, TCSANOW, &attributes), 0);
         Child child(&terminal, [](int report) {
             const Handle console = raw_console_after_go(report);
             send(report, read_one(console));

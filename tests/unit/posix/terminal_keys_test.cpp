@@ -305,3 +305,58 @@ TEST(TerminalKeys, NoBytesNeedMore) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Utf8KeyCase {
+    std::string_view bytes;
+    std::size_t used;
+    unsigned char character;
+    std::uint32_t flags;
+};
+
+// On a UTF-8 terminal a well-formed character is one key, its first byte the character; bytes that
+// begin none are a key each (0x80-0xC1 and 0xF5-0xFF never begin a character, nor do overlong forms
+// or surrogates). Elsewhere every byte is a key of its own.
+TEST(TerminalKeys, Utf8CharactersAreOneKeyOnAUtf8Terminal) {
+    const Utf8KeyCase whole[] = {
+        {"\xC3\xA9x"sv, 2, 0xC3, 0},
+        {"\xE2\x82\xAC"sv, 3, 0xE2, 0},
+        {"\xF0\x9F\x98\x80y"sv, 4, 0xF0, 0},
+        {"\xF4\x8F\xBF\xBF"sv, 4, 0xF4, 0},
+        {"\x1b\xC3\xA9"sv, 3, 0xC3, alt},
+        {"\xC3x"sv, 1, 0xC3, 0},
+        {"\xC1\xA9"sv, 1, 0xC1, 0},
+        {"\xE0\x82\x9B"sv, 1, 0xE0, 0},
+        {"\xED\xA0\x80"sv, 1, 0xED, 0},
+        {"\xF4\x90\x80\x80"sv, 1, 0xF4, 0},
+        {"\x80\x80"sv, 1, 0x80, 0},
+    };
+    for (const Utf8KeyCase& row : whole) {
+        SCOPED_TRACE(printable(row.bytes));
+        const std::vector<unsigned char> exact(row.bytes.begin(), row.bytes.end());
+        for (const bool more : {false, true}) {
+            const TerminalInput input = decode_terminal_input(exact.data(), exact.size(), more, true);
+            EXPECT_EQ(input.used, row.used);
+            EXPECT_EQ(input.record.EventType, platform::KEY_EVENT);
+            EXPECT_EQ(static_cast<unsigned char>(input.record.KeyEvent.AsciiChar), row.character);
+            EXPECT_EQ(input.record.KeyEvent.dwControlKeyState, row.flags);
+        }
+    }
+    for (int first = 0xF5; first <= 0xFF; ++first) {
+        const unsigned char bytes[] = {static_cast<unsigned char>(first), 0x80, 0x80, 0x80};
+        EXPECT_EQ(decode_terminal_input(bytes, sizeof bytes, true, true).used, 1u) << first;
+    }
+    // A character cut short waits for the rest, and is a key of its first byte when none comes.
+    for (const std::string_view start : {"\xC3"sv, "\xE2\x82"sv, "\xF0\x9F\x98"sv, "\x1b\xC3"sv}) {
+        SCOPED_TRACE(printable(start));
+        const std::vector<unsigned char> exact(start.begin(), start.end());
+        EXPECT_EQ(decode_terminal_input(exact.data(), exact.size(), true, true).used, 0u);
+        EXPECT_EQ(decode_terminal_input(exact.data(), exact.size(), false, true).used, start[0] == '\x1b' ? 2u : 1u);
+        EXPECT_TRUE(platform_posix::sequence_begun(exact.data(), exact.size()));
+    }
+    const std::vector<unsigned char> not_utf8 = {0xC3, 0xA9};
+    EXPECT_EQ(decode_terminal_input(not_utf8.data(), not_utf8.size(), true, false).used, 1u);
+}
+
+}  // namespace
