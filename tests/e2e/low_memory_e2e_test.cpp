@@ -218,10 +218,7 @@ TEST(LowMemory, ArgconOnATerminal) {
     sweep({"argcon", ARGCON_PATH, true});
 }
 
-// Not yet run by default: the box drawn on a terminal still takes its memory where a failure throws
-// (a std::bad_alloc that ends in an abort). Enable it once the box lays itself out within the
-// program's own failure handling (run it with --gtest_also_run_disabled_tests meanwhile).
-TEST(LowMemory, DISABLED_ArgboxOnATerminal) {
+TEST(LowMemory, ArgboxOnATerminal) {
     SKIP_WHEN_SANITIZED();
     sweep({"argbox", ARGBOX_PATH, true});
 }
