@@ -292,6 +292,7 @@ async function update() {
     setWorking(false);
     clearArgcon();
     showBox(null, codePage);
+    answered();
     return;
   }
 
@@ -320,6 +321,12 @@ async function update() {
   boxShown = () => showBox(result, codePage);
   boxShown();
   if (mode === 'arguments' && result) checkSentence($('dialog-check'), 'argbox', result.parameters, page.args);
+  answered();
+}
+
+// How many updates have been shown in full, for whoever waits for the page (its tests).
+function answered() {
+  document.documentElement.dataset.answered = String(Number(document.documentElement.dataset.answered ?? 0) + 1);
 }
 
 // A change of what the programs run on: the key pressed belonged to the run before.
