@@ -136,10 +136,15 @@ export function hexByte(byte) {
   return byte.toString(16).toUpperCase().padStart(2, '0');
 }
 
-// One byte as the fields write it, next the byte after it.
-function escapedByte(byte, next) {
+// The byte at index of bytes as the fields write it: a backslash as it is unless what follows would
+// make an escape of it.
+function escapedByte(bytes, index) {
+  const byte = bytes[index];
   if (escapeNames[byte]) return escapeNames[byte];
-  if (byte === 0x5C && /[trnx]/.test(String.fromCharCode(next ?? 0))) return '\\x5C';
+  if (byte === 0x5C) {
+    const after = String.fromCharCode(...bytes.subarray(index + 1, index + 4));
+    return /^[trn]|^x[0-9A-Fa-f]{2}/.test(after) ? '\\x5C' : '\\';
+  }
   if (byte >= 0x20 && byte < 0x7F) return String.fromCharCode(byte);
   return `\\x${hexByte(byte)}`;
 }
@@ -147,7 +152,7 @@ function escapedByte(byte, next) {
 // bytes as the fields take them back, ASCII only: printable ASCII as it is, the other bytes as escapes.
 export function escapedBytes(bytes) {
   let text = '';
-  bytes.forEach((byte, index) => { text += escapedByte(byte, bytes[index + 1]); });
+  for (let index = 0; index < bytes.length; index++) text += escapedByte(bytes, index);
   return text;
 }
 
@@ -177,7 +182,7 @@ export function fieldText(bytes, codePage) {
       }
     }
     if (!taken) {
-      text += escapedByte(bytes[at], bytes[at + 1]);
+      text += escapedByte(bytes, at);
       taken = 1;
     }
     at += taken;

@@ -597,3 +597,130 @@ test('opened from file:// the page says how to serve it', async () => {
 test('served over HTTP the note on serving is not shown', () => withPage(async (page) => {
   assert.equal(await page.$eval('#serve-note', (note) => getComputedStyle(note).display), 'none');
 }));
+
+// ---- Links
+
+// What the page shows, to compare two pages.
+const pageView = (page) => page.evaluate(() => {
+  const value = (id) => document.getElementById(id).value;
+  const text = (selector) => [...document.querySelectorAll(selector)].map((node) => node.textContent);
+  return {
+    mode: document.querySelector('input[name=mode]:checked').value,
+    fields: ['line', 'argument-list', 'code-page', 'output', 'module-name'].map(value),
+    shown: text('#arguments td, #stdout, #box-text, #parameters li, #console-line, #dialog-line, #console-check, #dialog-check, #line-bytes'),
+  };
+});
+
+test('a link opened in a new page shows the same state, and typing does not fill the history', () => withPage(async (page) => {
+  const historyBefore = await page.evaluate(() => history.length);
+  await page.select('#code-page', '932');
+  await page.select('#output', 'pipe');
+  await typeInto(page, '#module-name', 'D:\\my tools\\x.exe');
+  await typeInto(page, '#line', 'p \u8868"a b" \\x01\\x81\\t%&=#');
+  await page.waitForFunction(() => document.getElementById('line-bytes').textContent.startsWith('17 bytes'), { timeout: 30000 });
+  assert.equal(await page.evaluate(() => history.length), historyBefore, 'each keystroke replaces the entry');
+  const link = await page.evaluate(() => location.href);
+  assert.match(link, /#mode=line&cp=932&out=pipe&path=D:%5Cmy%20tools%5Cx\.exe&line=p%20%95%5C%22a%20b%22%20%01%81%09%25%26%3D%23$/);
+  const view = await pageView(page);
+  const { page: opened, errors } = await openPage(chromium.browser, link);
+  try {
+    assert.deepEqual(await pageView(opened), view);
+    assert.equal(await textOf(opened, '#fragment-note'), '');
+    assert.deepEqual(errors, []);
+  } finally {
+    await opened.close();
+  }
+}));
+
+test('a link with parts the page cannot use opens the default page for them and says what it left out', async () => {
+  const defaults = await withDefaultView();
+  const cases = [
+    ['#garbage', ['“garbage” (not a part of the page\'s state)'], {}],
+    ['#mode=bogus&cp=1234&out=pipe&line=%ZZ&path=a%00b&foo=1&out=file',
+      ['“mode=bogus” (the mode is line or arguments)', '“cp=1234” (not a code page the programs know)', '“line=%ZZ” (not bytes written as %XX)',
+        '“path=a%00b” (the program path holds a 0 byte at index 1', '“foo=1” (not a part of the page\'s state)', '“out=file” (out given twice)'],
+      { output: 'pipe' }],
+    [`#line=${'a'.repeat(32768)}`, ['(the line is 32768 bytes: a Windows command line holds at most 32767)'], {}],
+  ];
+  for (const [fragment, ignored, set] of cases) {
+    await withPage(async (page) => {
+      const note = await textOf(page, '#fragment-note');
+      for (const part of ignored) assert.ok(note.includes(part), `${fragment}: ${note} names ${part}`);
+      const view = await pageView(page);
+      const expected = structuredClone(defaults);
+      if (set.output) expected.fields[3] = set.output;
+      if (set.output) assert.deepEqual(view.fields, expected.fields, fragment);
+      else assert.deepEqual(view, expected, fragment);
+    }, { fragment });
+  }
+});
+
+// What the page shows when it opens with no fragment.
+async function withDefaultView() {
+  let view;
+  await withPage(async (page) => { view = await pageView(page); });
+  return view;
+}
+
+test('a fragment pasted into the open page takes effect', () => withPage(async (page) => {
+  await page.evaluate(() => { location.hash = '#mode=line&cp=1252&out=console&path=p&line=x%20y'; });
+  await waitForColumn(page, 'text', ['x', 'y']);
+  assert.equal(await page.$eval('#line', (field) => field.value), 'x y');
+}));
+
+test('the Copy link button puts the link of the state on the clipboard', () => withPage(async (page) => {
+  await chromium.browser.defaultBrowserContext().overridePermissions(site.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await setField(page, '#line', 'p "copied"');
+  await page.focus('#copy-link');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('link-note').textContent === 'Link copied.', { timeout: 30000 });
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  assert.equal(copied, await page.evaluate(() => location.href));
+  assert.match(copied, /line=p%20%22copied%22$/);
+}));
+
+// ---- Accessibility
+
+async function assertAccessible(page, state) {
+  const results = await new AxePuppeteer(page).analyze();
+  const violations = results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+  assert.deepEqual(violations, [], `axe in ${state}`);
+}
+
+test('axe finds no violation at the start, with a long line, after a key and when opened from a link', () => withPage(async (page) => {
+  await assertAccessible(page, 'the start');
+  await setField(page, '#line', `p ${'"a b" c\\"d '.repeat(3000)}`.slice(0, 32767));
+  await assertAccessible(page, 'a long line');
+  await pressInKeyArea(page, 'F1');
+  await assertAccessible(page, 'a key pressed');
+  const link = await page.evaluate(() => location.href);
+  const { page: opened } = await openPage(chromium.browser, link);
+  try {
+    await assertAccessible(opened, 'a link opened');
+  } finally {
+    await opened.close();
+  }
+}));
+
+test('everything is reached from the keyboard alone, each with a visible focus', () => withPage(async (page) => {
+  const reached = [];
+  for (let step = 0; step < 20; step++) {
+    await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => {
+      const active = document.activeElement;
+      const style = getComputedStyle(active);
+      return { id: active.id || active.getAttribute('aria-label') || active.tagName, outline: style.outlineStyle, width: style.outlineWidth };
+    });
+    if (focused.id === 'BODY' || reached.some((seen) => seen.id === focused.id)) break;
+    reached.push(focused);
+  }
+  const ids = reached.map((focused) => focused.id);
+  for (const wanted of ['mode-line', 'line', 'code-page', 'output', 'module-name', 'copy-link', 'key-area', 'ArgumentList', 'stdout', 'writes', 'parameters']) {
+    assert.ok(ids.includes(wanted), `${wanted} is reached by Tab: ${ids}`);
+  }
+  for (const focused of reached) assert.ok(focused.outline !== 'none' && focused.width !== '0px', `${focused.id} shows its focus`);
+  // The mode is chosen with the arrow keys, as in any group of radio buttons.
+  await page.focus('#mode-line');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => !document.getElementById('arguments-input').hidden, { timeout: 30000 });
+}));
