@@ -8,13 +8,16 @@ import { bytesProblem } from './api.js';
 
 const plain = /[A-Za-z0-9\-._~!$'()*,;:@/?]/;
 
+// Each byte as the fragment writes it.
+const byteTexts = Array.from({ length: 256 }, (_, byte) => {
+  const character = String.fromCharCode(byte);
+  return byte < 0x80 && plain.test(character) ? character : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+});
+
 function encodedBytes(bytes) {
-  let text = '';
-  for (const byte of bytes) {
-    const character = String.fromCharCode(byte);
-    text += byte < 0x80 && plain.test(character) ? character : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
-  }
-  return text;
+  const texts = new Array(bytes.length);
+  for (let index = 0; index < bytes.length; index++) texts[index] = byteTexts[bytes[index]];
+  return texts.join('');
 }
 
 // The bytes of an encoded value, or null when it is not one.

@@ -240,10 +240,22 @@ function checkSentence(target, program, got, wanted, path, gotPath) {
   }
 }
 
-// The state shown in the fragment, without an entry in the history for every keystroke.
+// The state shown in the fragment, without an entry in the history for every keystroke. A long line
+// makes a long address, which takes the browser milliseconds to set: it is set once the frame that
+// answers the keystroke is drawn, for the last state only.
+let linkState = null;
+let linkFragment = location.hash;
 function keepInLink(page) {
-  const fragment = fragmentOf(page);
-  if (location.hash !== fragment) history.replaceState(null, '', fragment);
+  if (linkState === null) requestAnimationFrame(() => setTimeout(writeLink));
+  linkState = page;
+}
+
+function writeLink() {
+  if (linkState === null) return;
+  const fragment = fragmentOf(linkState);
+  linkState = null;
+  if (fragment !== linkFragment) history.replaceState(null, '', fragment);
+  linkFragment = fragment;
 }
 
 async function update() {
@@ -371,6 +383,7 @@ function applyFragment(fragment) {
 }
 
 async function copyLink() {
+  writeLink();
   try {
     await navigator.clipboard.writeText(location.href);
     setText($('link-note'), 'Link copied.');
@@ -388,6 +401,7 @@ function start() {
   }
   // A fragment typed or pasted into the address bar of the open page.
   addEventListener('hashchange', () => {
+    linkFragment = location.hash;
     applyFragment(location.hash);
     changed();
   });

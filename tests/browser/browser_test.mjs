@@ -600,6 +600,11 @@ test('served over HTTP the note on serving is not shown', () => withPage(async (
 
 // ---- Links
 
+// The page's link once it has caught up with what the page shows: the page sets its address after
+// the frame that answers a change, and this waits for the same frame and the task queued after it.
+const linkOf = (page) => page.evaluate(() => new Promise((resolve) =>
+  requestAnimationFrame(() => setTimeout(() => setTimeout(() => resolve(location.href))))));
+
 // What the page shows, to compare two pages.
 const pageView = (page) => page.evaluate(() => {
   const value = (id) => document.getElementById(id).value;
@@ -619,7 +624,7 @@ test('a link opened in a new page shows the same state, and typing does not fill
   await typeInto(page, '#line', 'p \u8868"a b" \\x01\\x81\\t%&=#');
   await page.waitForFunction(() => document.getElementById('line-bytes').textContent.startsWith('17 bytes'), { timeout: 30000 });
   assert.equal(await page.evaluate(() => history.length), historyBefore, 'each keystroke replaces the entry');
-  const link = await page.evaluate(() => location.href);
+  const link = await linkOf(page);
   assert.match(link, /#mode=line&cp=932&out=pipe&path=D:%5Cmy%20tools%5Cx\.exe&line=p%20%95%5C%22a%20b%22%20%01%81%09%25%26%3D%23$/);
   const view = await pageView(page);
   const { page: opened, errors } = await openPage(chromium.browser, link);
@@ -675,7 +680,7 @@ test('the Copy link button puts the link of the state on the clipboard', () => w
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.getElementById('link-note').textContent === 'Link copied.', { timeout: 30000 });
   const copied = await page.evaluate(() => navigator.clipboard.readText());
-  assert.equal(copied, await page.evaluate(() => location.href));
+  assert.equal(copied, await linkOf(page));
   assert.match(copied, /line=p%20%22copied%22$/);
 }));
 
@@ -693,8 +698,7 @@ test('axe finds no violation at the start, with a long line, after a key and whe
   await assertAccessible(page, 'a long line');
   await pressInKeyArea(page, 'F1');
   await assertAccessible(page, 'a key pressed');
-  const link = await page.evaluate(() => location.href);
-  const { page: opened } = await openPage(chromium.browser, link);
+  const { page: opened } = await openPage(chromium.browser, await linkOf(page));
   try {
     await assertAccessible(opened, 'a link opened');
   } finally {
