@@ -2,13 +2,13 @@
 // checked before a run, and a bad one is refused with a TypeError (a value of the wrong kind) or a
 // RangeError (a value of the right kind out of its range) whose message names the option and what it
 // allows; nothing is cut or turned into something else on the way.
-import { runArgcon, outputFileTypes, defaultModuleNames } from './modules.js';
+import { runArgcon, runQuote, moduleNumbers, outputFileTypes, defaultModuleNames } from './modules.js';
 import { argboxJob } from './argbox-job.js';
 import { codePages, isKnownCodePage, encodeText } from './code-pages.js';
 import { keyFlags } from './keys.js';
 
 // The longest command line a Windows process can have.
-export const longestLine = 32767;
+const longestLine = (await moduleNumbers('argcon')).numbers['command_line.longest'];
 
 const codePageList = codePages.map((page) => page.id).join(', ');
 const outputKinds = Object.keys(outputFileTypes);
@@ -113,6 +113,12 @@ export function checkedOptions(call, options, allowed, program) {
   return checked;
 }
 
+// args as checked bytes, each named args[index].
+function checkedArguments(call, args, codePage) {
+  if (!Array.isArray(args)) throw new TypeError(`${call}: args must be an array of arguments (each a Uint8Array or a string), not ${describe(args)}`);
+  return args.map((argument, index) => checkedBytes(call, `args[${index}]`, argument, codePage));
+}
+
 export const orvanel = {
   async argcon(line, options) {
     const checked = checkedOptions('orvanel.argcon', options, ['codePage', 'output', 'keys', 'moduleName'], 'argcon');
@@ -123,5 +129,24 @@ export const orvanel = {
     const checked = checkedOptions('orvanel.argbox', options, ['codePage', 'moduleName'], 'argbox');
     const { boxes, status } = await argboxJob(checkedBytes('orvanel.argbox', 'line', line, checked.codePage), checked).result;
     return { boxes, status };
+  },
+  // The raw line that argcon's rules cut back into the program path and exactly args, and the line
+  // whose argbox parameters are exactly args, or why argbox's rules cannot give them.
+  async quote(args, options) {
+    const call = 'orvanel.quote';
+    const given = options?.moduleName;
+    const checked = checkedOptions(call, options, ['codePage', 'moduleName'], 'argcon');
+    const list = checkedArguments(call, args, checked.codePage);
+    const dialogPath = given === undefined ? checkedBytes(call, 'moduleName', defaultModuleNames.argbox, checked.codePage) : checked.moduleName;
+    const [consoleLine, dialogLine] = await Promise.all([
+      runQuote('argcon', checked.moduleName, list, checked.codePage),
+      runQuote('argbox', dialogPath, list, checked.codePage),
+    ]);
+    if (consoleLine.problem) {
+      const { argument, reason } = consoleLine.problem;
+      const name = argument < 0 ? 'moduleName' : `args[${argument}]`;
+      throw new RangeError(`${call}: ${name} cannot be written on a command line by the console rules: ${reason}`);
+    }
+    return { console: consoleLine.line, dialog: dialogLine.line ?? null, dialogProblem: dialogLine.problem ?? null };
   },
 };

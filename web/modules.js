@@ -213,3 +213,34 @@ export async function runArgbox(line, options) {
   const boxes = run.boxes.map(({ text, caption, style }) => ({ text, caption, style }));
   return { boxes, status: run.status, parameters, owners: run.boxes.map((box) => box.owner) };
 }
+
+// The line that program's rules cut back into the program path and the arguments (checked bytes), in
+// code page codePage: { line } when they can express them, { problem: { argument, reason } } when
+// they cannot, argument the index of the first argument they cannot write, or -1 for the path.
+export async function runQuote(program, path, args, codePage, module) {
+  const compiledProgram = await compiledModule(module ?? program);
+  const { numbers } = await moduleNumbers(compiledProgram);
+  const run = { boxes: [] };
+  const { exports } = await WebAssembly.instantiate(compiledProgram, imports(run));
+  run.memory = exports.memory;
+  const put = (bytes) => {
+    const address = exports.reserve(bytes.length);
+    new Uint8Array(exports.memory.buffer, address, bytes.length).set(bytes);
+    return address;
+  };
+  const pathAddress = put(path);
+  const places = args.map(put);
+  const records = exports.reserve(args.length * numbers['byte_string.size']);
+  const view = new DataView(exports.memory.buffer);
+  args.forEach((argument, index) => {
+    const at = records + index * numbers['byte_string.size'];
+    view.setUint32(at + numbers['byte_string.bytes'], places[index], true);
+    view.setUint32(at + numbers['byte_string.length'], argument.length, true);
+  });
+  if (exports.quote(pathAddress, path.length, records, args.length, codePage) === 1) {
+    return { line: new Uint8Array(exports.memory.buffer, exports.quoted_line(), exports.quoted_length()).slice() };
+  }
+  const argument = exports.problem_argument();
+  const reason = String.fromCharCode(...new Uint8Array(exports.memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
+  return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
+}

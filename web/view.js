@@ -1,6 +1,6 @@
 // The page: what the user enters (a raw line, or the arguments and the program path), both programs
 // run on it, and what each shows; the state kept in the URL fragment.
-import { runArgcon, defaultModuleNames, outputFileTypes } from './modules.js';
+import { runArgcon, runQuote, defaultModuleNames, outputFileTypes } from './modules.js';
 import { argboxJob, startWorkerAhead } from './argbox-job.js';
 import {
   codePages, parseField, encodeText, fieldText, escapedBytes, hexBytes, hexByte, textOf, visibleOutput,
@@ -275,13 +275,19 @@ async function update() {
     setText($('line-bytes'), `${page.line.length} bytes: ${hexBytes(page.line, hexLimit)}`);
     showDump($('line-escaped'), page.line);
   } else if (problems.length === 0) {
-    try {
-      const quoted = await orvanel.quote(page.args, { codePage, moduleName: page.path });
-      if (current !== generation) return;
-      consoleLine = quoted.console;
-      dialogLine = quoted.dialog;
+    const [consoleQuote, dialogQuote] = await Promise.all(['argcon', 'argbox'].map((program) => runQuote(program, page.path, page.args, codePage)));
+    if (current !== generation) return;
+    const elementName = (index) => (index < 0 ? 'the program path' : `argument ${index + 1}`);
+    if (consoleQuote.problem) {
+      problems.push(`no command line gives argcon these arguments: ${elementName(consoleQuote.problem.argument)}: ${consoleQuote.problem.reason}`);
+    } else {
+      consoleLine = consoleQuote.line;
+      dialogLine = dialogQuote.line ?? null;
       showDump($('console-line'), consoleLine);
       setText($('console-line-bytes'), `${consoleLine.length} bytes: ${hexBytes(consoleLine, hexLimit)}`);
+      setText($('console-check'), '');
+      $('console-check').className = 'check';
+      $('dialog-check').className = 'check';
       if (dialogLine) {
         showDump($('dialog-line'), dialogLine);
         setText($('dialog-line-bytes'), `${dialogLine.length} bytes: ${hexBytes(dialogLine, hexLimit)}`);
@@ -289,12 +295,9 @@ async function update() {
       } else {
         setText($('dialog-line'), 'none');
         setText($('dialog-line-bytes'), '');
-        setText($('dialog-check'), `No line gives argbox these parameters: argument ${quoted.dialogProblem.argument + 1}: ${quoted.dialogProblem.reason}`);
-        $('dialog-check').className = 'check bad';
+        setText($('dialog-check'), `No line gives argbox these parameters: ${elementName(dialogQuote.problem.argument)}: ${dialogQuote.problem.reason}.`);
+        $('dialog-check').classList.add('bad');
       }
-      setText($('console-check'), '');
-    } catch (error) {
-      problems.push(error.message.replace(/^orvanel\.quote: /, ''));
     }
   }
   setText($('problems'), problems.join('; '));
