@@ -608,7 +608,7 @@ const linkOf = (page) => page.evaluate(() => new Promise((resolve) =>
 // What the page shows, to compare two pages.
 const pageView = (page) => page.evaluate(() => {
   const value = (id) => document.getElementById(id).value;
-  const text = (selector) => [...document.querySelectorAll(selector)].map((node) => node.textContent);
+  const text = (selector) => [...document.querySelectorAll(selector)].filter((node) => node.checkVisibility()).map((node) => node.textContent);
   return {
     mode: document.querySelector('input[name=mode]:checked').value,
     fields: ['line', 'argument-list', 'code-page', 'output', 'module-name'].map(value),
@@ -727,4 +727,143 @@ test('everything is reached from the keyboard alone, each with a visible focus',
   await page.focus('#mode-line');
   await page.keyboard.press('ArrowRight');
   await page.waitForFunction(() => !document.getElementById('arguments-input').hidden, { timeout: 30000 });
+}));
+
+// ---- The arguments mode: lines made from arguments, checked by the native programs
+
+// What native argcon and argbox show for exactly these arguments.
+const expectedConsoleOutput = (args) => [...bytes('ORVANEL by Kestrum\r\n-----\r\n'),
+  ...(args.length === 0 ? bytes('No command line!\r\n') : args.flatMap((argument) => [...argument, 0x20, 0x0A]).flatMap((byte) => (byte === 0x0A ? [0x0D, 0x0A] : [byte]))),
+  ...bytes('-----\r\nPress any key to exit.')];
+const expectedBoxOutput = (args) => [...bytes('Orvanel.\n'),
+  ...(args.length === 0 ? bytes('No parameters in command line!') : args.flatMap((argument) => [...argument, 0x20])), 0x0A];
+
+// Each list under a code page, with the program path, and the index of the argument the dialog rules
+// cannot express (when they cannot).
+const argumentLists = [
+  { name: 'spaces', args: ['a', 'b c', ' lead', 'trail '] },
+  { name: 'tabs', args: ['tab\there', '\t'] },
+  { name: 'empty arguments', args: ['', 'x', ''], dialogProblem: 0 },
+  { name: 'no arguments', args: [] },
+  { name: 'quotes', args: ['"', 'a"b', '""', 'a b"c'], dialogProblem: 0 },
+  { name: 'backslash runs before quotes', args: ['a\\"b', 'a\\\\"b', '\\\\\\"', 'x y\\\\"'], dialogProblem: 0 },
+  { name: 'backslash runs at the end', args: ['x\\', 'a b\\', 'a b\\\\', '\\\\server\\share', 'c:\\dir with space\\'] },
+  { name: 'control and high bytes', args: ['a\x01b', '\x7F', 'caf\xE9', 'a\nb', 'c\rd'] },
+  { name: 'a program path with a space', path: 'C:\\Program Files\\x.exe', args: ['a b', 'c'] },
+  { name: 'a program path with a backslash at its end and a space', path: 'C:\\my dir\\', args: ['x'] },
+  { name: 'a plain program path', path: 'prog', args: ['"a b"'], dialogProblem: 0 },
+  { name: 'an empty program path', path: '', args: ['a'], dialogProblem: -1 },
+  { name: 'a two-byte character ending in 0x5C before a quote', codePage: 932, args: ['\x95\x5C"a b"', 'x\x95\x5C"'], dialogProblem: 0 },
+  { name: 'a two-byte character ending in 0x5C at the end of a quoted argument', codePage: 932, args: ['a \x95\x5C', '\x95\x5C', 'b\\ \x95\x5C\\'] },
+  { name: 'a two-byte character whose second byte is a quote or a space', codePage: 932, args: ['\x81"', 'x\x81 y', '\x81\ty'] },
+  { name: 'a program path with a two-byte character ending in 0x5C', codePage: 932, path: 'C:\\\x95\x5C dir\\p.exe', args: ['a'] },
+  { name: 'a lone lead byte as the last argument', codePage: 932, args: ['a b', 'x\x81'] },
+  { name: 'the same bytes under 1252 are single bytes', codePage: 1252, args: ['\x95\x5C"a b"', 'a \x95\x5C', 'x\x81'], dialogProblem: 0 },
+];
+
+test('the arguments mode: each list under 1252 and 932 comes back exactly through the native argcon and argbox', () => withPage(async (page) => {
+  const lists = argumentLists.map((list) => ({ ...list, codePage: list.codePage ?? 1252, path: bytes(list.path ?? 'C:\\tools\\prog.exe'), args: list.args.map(bytes) }));
+  const quoted = await page.evaluate(async (all) => Promise.all(all.map(async ({ args, path: programPath, codePage }) => {
+    const result = await orvanel.quote(args.map((argument) => Uint8Array.from(argument)), { codePage, moduleName: Uint8Array.from(programPath) });
+    return { console: Array.from(result.console), dialog: result.dialog && Array.from(result.dialog), dialogProblem: result.dialogProblem };
+  })), lists);
+  lists.forEach((list, index) => {
+    const { console: consoleLine, dialog, dialogProblem } = quoted[index];
+    const label = `${list.name} under ${list.codePage} (console line ${hex(consoleLine)})`;
+    const native = runNative('argcon', consoleLine, list.codePage, false);
+    assert.deepEqual(native.stdout, expectedConsoleOutput(list.args), `${label}: native argcon`);
+    assert.deepEqual(consoleLine.slice(0, list.path.length + 2).filter((byte) => byte !== 0x22).slice(0, list.path.length), list.path, `${label}: the path first`);
+    if (list.dialogProblem === undefined) {
+      assert.equal(dialogProblem, null, label);
+      const box = runNative('argbox', dialog, list.codePage, false);
+      assert.deepEqual(box.stdout, expectedBoxOutput(list.args), `${list.name} under ${list.codePage} (dialog line ${hex(dialog)}): native argbox`);
+    } else {
+      assert.equal(dialog, null, label);
+      assert.equal(dialogProblem.argument, list.dialogProblem, `${label}: ${dialogProblem.reason}`);
+      assert.match(dialogProblem.reason, /^(it|the) .{10,}/, label);
+    }
+  });
+}));
+
+test('quoting writes an argument the rules keep whole as it is, and quotes only where they need it', () => withPage(async (page) => {
+  const lines = await page.evaluate(async () => {
+    const line = async (args) => {
+      const { console: consoleLine, dialog } = await orvanel.quote(args, { moduleName: 'p' });
+      return [String.fromCharCode(...consoleLine), dialog && String.fromCharCode(...dialog)];
+    };
+    return [await line(['a', 'b\\c', 'd\\\\e']), await line(['a b']), await line(['a\\"b']), await line(['a b\\']), await line([])];
+  });
+  assert.deepEqual(lines, [
+    ['p a b\\c d\\\\e', 'p a b\\c d\\\\e'],
+    ['p "a b"', 'p "a b"'],
+    ['p a\\\\\\"b', null],
+    ['p "a b"\\', 'p "a b\\"'],
+    ['p', 'p'],
+  ]);
+}));
+
+const badQuotes = [
+  ['orvanel.quote("a")', TypeError, /^orvanel\.quote: args must be an array of arguments \(each a Uint8Array or a string\), not the string "a"$/],
+  ['orvanel.quote([1])', TypeError, /^orvanel\.quote: args\[0\] must be a Uint8Array \(its bytes\) or a string/],
+  ['orvanel.quote(["a", new Uint8Array([0x61, 0])])', RangeError, /args\[1\] holds a 0 byte at index 1/],
+  ['orvanel.quote([new Uint8Array(32768).fill(0x61)])', RangeError, /args\[0\] is 32768 bytes: .* at most 32767/],
+  ['orvanel.quote([new Uint8Array(20000).fill(0x61), new Uint8Array(20000).fill(0x61)])', RangeError, /args\[1\] cannot be written on a command line by the console rules: the command line/],
+  ['orvanel.quote([Uint8Array.of(0x81), "a"], { codePage: 932 })', RangeError, /args\[0\] cannot be written on a command line by the console rules: it /],
+  ['orvanel.quote(["a"], { moduleName: "a \\"b" })', RangeError, /moduleName cannot be written on a command line by the console rules: it /],
+  ['orvanel.quote(["a"], { output: "pipe" })', TypeError, /unknown option "output"; the options are codePage, moduleName$/],
+  ['orvanel.quote(["a"], { codePage: 437 })', RangeError, /codePage must be one of .*, not 437/],
+  ['orvanel.quote(["\\u8868"])', RangeError, /args\[0\] holds the character 表 .* code page 1252/],
+];
+
+test('orvanel.quote rejects bad input with a TypeError or RangeError that names the argument or option', () => withPage(async (page) => {
+  for (const [call, type, message] of badQuotes) {
+    const outcome = await page.evaluate(`${call}.then(() => ({ resolved: true }), (error) => ({ type: error.constructor.name, message: error.message }))`);
+    assert.equal(outcome.type, type.name, `${call}: ${JSON.stringify(outcome)}`);
+    assert.match(outcome.message, message, call);
+  }
+}));
+
+// Sets the arguments field and waits for the page's answer.
+async function enterArguments(page, args, programPath) {
+  if (!(await page.$eval('#mode-arguments', (radio) => radio.checked))) {
+    await page.click('#mode-arguments');
+    await page.waitForFunction(() => !document.getElementById('arguments-input').hidden, { timeout: 30000 });
+  }
+  if (programPath !== undefined) await setField(page, '#module-name', programPath);
+  await setField(page, '#argument-list', args.join('\n'));
+}
+
+test('the arguments mode shows both lines, their checks by the real programs, and the argument the dialog rules cannot write', () => withPage(async (page) => {
+  await enterArguments(page, ['two words', 'c\\\\"d', '\\x01'], 'C:\\my tools\\p.exe');
+  assert.equal(await textOf(page, '#console-line'), '"C:\\my tools\\p.exe" "two words" c\\\\\\\\\\"d \\x01');
+  assert.equal(await textOf(page, '#console-check'), '✓ argcon run on this line gives back the program path and all 3 arguments exactly');
+  assert.equal(await textOf(page, '#dialog-line'), 'none');
+  assert.equal(await textOf(page, '#dialog-check'), 'No line gives argbox these parameters: argument 2: it holds a double quote, which the dialog rules always remove.');
+  // The panels below show the programs on the lines made.
+  await waitForColumn(page, 'text', ['C:\\my tools\\p.exe', 'two words', 'c\\\\"d', '\u2401']);
+  await enterArguments(page, ['two words', '', 'e\\f'].slice(0, 1).concat(['e\\f', '\\x01']));
+  assert.equal(await textOf(page, '#dialog-line'), '"C:\\my tools\\p.exe" "two words" e\\f "\\x01"');
+  assert.equal(await textOf(page, '#dialog-check'), '✓ argbox run on this line gives back all 3 arguments exactly');
+  assert.deepEqual(await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent)), ['two words', 'e\\f', '\u2401']);
+  // The limits of the fields hold here too.
+  await enterArguments(page, ['a', '\\x00']);
+  assert.match(await textOf(page, '#problems'), /^argument 2: \\x00 would end the line/);
+  await enterArguments(page, ['a', 'x'], '"C:\\a b"');
+  assert.match(await textOf(page, '#problems'), /^no command line gives argcon these arguments: the program path: it /);
+}));
+
+test('the arguments mode: a link opens the same lists, axe finds no violation', () => withPage(async (page) => {
+  await page.select('#code-page', '932');
+  await enterArguments(page, ['\u8868"a b"', '', 'x\\t'], 'C:\\\u8868 dir\\p.exe');
+  await assertAccessible(page, 'the arguments mode');
+  const link = await linkOf(page);
+  assert.match(link, /#mode=arguments&cp=932&out=console&path=C:%5C%95%5C%20dir%5Cp\.exe&arg=%95%5C%22a%20b%22&arg=&arg=x%09$/);
+  const view = await pageView(page);
+  const { page: opened, errors } = await openPage(chromium.browser, link);
+  try {
+    assert.deepEqual(await pageView(opened), view);
+    assert.deepEqual(errors, []);
+  } finally {
+    await opened.close();
+  }
 }));
