@@ -181,6 +181,7 @@ function clearArgcon() {
 
 function showBox(result, codePage) {
   const box = result?.boxes[0];
+  setHidden($('box'), !result);
   setText($('box-caption'), box ? box.caption : '');
   setText($('box-text'), box ? textOf(box.text, codePage) : '');
   const information = box !== undefined && (box.style & 0x40) !== 0;
@@ -206,7 +207,7 @@ function showBox(result, codePage) {
     return item;
   });
   setText($('parameter-count'), result ? `${parameters.length} parameter${parameters.length === 1 ? '' : 's'}` : '');
-  setText($('argbox-status'), result ? statusText(result.status) : '— (not run)');
+  setText($('argbox-status'), result ? statusText(result.status) : '— (not run: no line to run it on)');
 }
 
 function setWorking(working) {
