@@ -124,15 +124,8 @@ export async function runModule(program, line, { codePage, output = 'file', keys
   run.exports = exports;
   run.memory = exports.memory;
 
-  const put = (bytes) => {
-    const address = exports.reserve(bytes.length + 1);
-    const view = new Uint8Array(run.memory.buffer, address, bytes.length + 1);
-    view.set(bytes);
-    view[bytes.length] = 0;
-    return address;
-  };
-  const commandLine = put(line);
-  const moduleFileName = put(moduleName);
+  const commandLine = put(exports, line, true);
+  const moduleFileName = put(exports, moduleName, true);
   const keyAddress = exports.reserve(keys.length * numbers['key.size']);
   const view = new DataView(run.memory.buffer);
   keys.forEach((key, index) => {
@@ -169,6 +162,15 @@ export async function runModule(program, line, { codePage, output = 'file', keys
   };
   run.numbers = numbers;
   return run;
+}
+
+// bytes copied into a block of the instance's heap, with a NUL after them when ended; their address.
+function put(exports, bytes, ended) {
+  const address = exports.reserve(bytes.length + (ended ? 1 : 0));
+  const view = new Uint8Array(exports.memory.buffer, address, bytes.length + (ended ? 1 : 0));
+  view.set(bytes);
+  if (ended) view[bytes.length] = 0;
+  return address;
 }
 
 function joined(chunks) {
@@ -223,13 +225,8 @@ export async function runQuote(program, path, args, codePage, module) {
   const run = { boxes: [] };
   const { exports } = await WebAssembly.instantiate(compiledProgram, imports(run));
   run.memory = exports.memory;
-  const put = (bytes) => {
-    const address = exports.reserve(bytes.length);
-    new Uint8Array(exports.memory.buffer, address, bytes.length).set(bytes);
-    return address;
-  };
-  const pathAddress = put(path);
-  const places = args.map(put);
+  const pathAddress = put(exports, path, false);
+  const places = args.map((argument) => put(exports, argument, false));
   const records = exports.reserve(args.length * numbers['byte_string.size']);
   const view = new DataView(exports.memory.buffer);
   args.forEach((argument, index) => {

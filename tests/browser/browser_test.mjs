@@ -293,13 +293,16 @@ const badCalls = [
   [`orvanel.argcon(${p}, ${key('{ keyDown: true, repeat: 2 }')})`, TypeError, /keys\[0\] has an unknown field "repeat"; a key record has keyDown, char, scan, flags/],
 ];
 
-test('the script API rejects bad input with a TypeError or RangeError that names the option', () => withPage(async (page) => {
-  for (const [call, type, message] of badCalls) {
+// Each call of the table rejects with its error type, with a message that matches.
+async function assertRejections(page, calls) {
+  for (const [call, type, message] of calls) {
     const outcome = await page.evaluate(`${call}.then(() => ({ resolved: true }), (error) => ({ type: error.constructor.name, message: error.message }))`);
     assert.equal(outcome.type, type.name, `${call}: ${JSON.stringify(outcome)}`);
     assert.match(outcome.message, message, call);
   }
-}));
+}
+
+test('the script API rejects bad input with a TypeError or RangeError that names the option', () => withPage((page) => assertRejections(page, badCalls)));
 
 test('the script API takes a string in the code page, omitted or null options, and each key field as given', () => withPage(async (page) => {
   const runs = await page.evaluate(async () => {
@@ -815,13 +818,7 @@ const badQuotes = [
   ['orvanel.quote(["\\u8868"])', RangeError, /args\[0\] holds the character 表 .* code page 1252/],
 ];
 
-test('orvanel.quote rejects bad input with a TypeError or RangeError that names the argument or option', () => withPage(async (page) => {
-  for (const [call, type, message] of badQuotes) {
-    const outcome = await page.evaluate(`${call}.then(() => ({ resolved: true }), (error) => ({ type: error.constructor.name, message: error.message }))`);
-    assert.equal(outcome.type, type.name, `${call}: ${JSON.stringify(outcome)}`);
-    assert.match(outcome.message, message, call);
-  }
-}));
+test('orvanel.quote rejects bad input with a TypeError or RangeError that names the argument or option', () => withPage((page) => assertRejections(page, badQuotes)));
 
 // Sets the arguments field and waits for the page's answer.
 async function enterArguments(page, args, programPath) {
