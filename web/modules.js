@@ -63,7 +63,15 @@ function readNumbers(exports) {
   for (const [name, value] of Object.entries(numbers)) {
     if (name.startsWith('key_flag.')) keyFlags[name.slice('key_flag.'.length)] = value;
   }
-  return { numbers, codePages, keyFlags };
+  // A name the module does not export is a module built from other sources than the page: said at
+  // once, rather than read as undefined.
+  const named = new Proxy(numbers, {
+    get(all, name) {
+      if (!(name in all)) throw new Error(`the module exports no number named ${String(name)}`);
+      return all[name];
+    },
+  });
+  return { numbers: named, codePages, keyFlags };
 }
 
 const numbersOfModule = new WeakMap();

@@ -212,6 +212,25 @@ test('a 32767-byte line: wasm equals native', async () => {
   await withPage((page) => compareLines(page, [{ name: '32767 bytes', line }], 1252));
 });
 
+test("the fields' text of any bytes gives those bytes back, in every code page", () => withPage(async (page) => {
+  const wrong = await page.evaluate(async () => {
+    const { codePages, fieldText, parseField } = await import('./code-pages.js');
+    let state = 12345;
+    const random = () => { state = (Math.imul(state, 1103515245) + 12345) >>> 0; return state >>> 16; };
+    const wrongOnes = [];
+    for (const { id } of codePages) {
+      for (let round = 0; round < 300; round++) {
+        const bytes = Uint8Array.from({ length: 1 + (random() % 12) }, () => (random() % 3 === 0 ? [0x5C, 0x74, 0x78, 0x30][random() % 4] : 1 + (random() % 255)));
+        const text = fieldText(bytes, id);
+        const back = parseField(text, id);
+        if (back.problems.length || back.bytes.join() !== bytes.join()) wrongOnes.push(`${id}: ${bytes.join()} -> ${JSON.stringify(text)}`);
+      }
+    }
+    return wrongOnes.slice(0, 5);
+  });
+  assert.deepEqual(wrong, []);
+}));
+
 test('each module is at most 16 KiB', () => {
   for (const module of ['argcon.wasm', 'argbox.wasm']) {
     assert.ok(statSync(path.join(siteDir, module)).size <= 16384, `${module} is over 16384 bytes`);
