@@ -215,11 +215,11 @@ function setWorking(working) {
   setHidden($('argbox-working'), !working);
 }
 
-// A byte string shown in full as the fields write it, or its first bytes with a sign that it is cut.
-function showDump(target, bytes) {
-  const text = escapedBytes(bytes.subarray(0, hexLimit * 4));
-  target.replaceChildren(text);
-  if (bytes.length > hexLimit * 4) target.append(element('span', ` … (cut here: ${bytes.length - hexLimit * 4} more bytes)`, 'cut'));
+// A byte string shown in full by render, or its first bytes with a sign that it is cut.
+function showDump(target, bytes, render) {
+  const limit = hexLimit * 4;
+  target.replaceChildren(render(bytes.subarray(0, limit)));
+  if (bytes.length > limit) target.append(element('span', ` … (cut here: ${bytes.length - limit} more bytes)`, 'cut'));
 }
 
 // Whether a program's list is the arguments: the sentence under a produced line.
@@ -274,7 +274,7 @@ async function update() {
   let dialogLine = page.line;
   if (mode === 'line') {
     setText($('line-bytes'), `${page.line.length} bytes: ${hexBytes(page.line, hexLimit)}`);
-    showDump($('line-escaped'), page.line);
+    showDump($('line-escaped'), page.line, escapedBytes);
   } else if (problems.length === 0) {
     const [consoleQuote, dialogQuote] = await Promise.all(['argcon', 'argbox'].map((program) => runQuote(program, page.path, page.args, codePage)));
     if (current !== generation) return;
@@ -284,13 +284,13 @@ async function update() {
     } else {
       consoleLine = consoleQuote.line;
       dialogLine = dialogQuote.line ?? null;
-      showDump($('console-line'), consoleLine);
+      showDump($('console-line'), consoleLine, (bytes) => textOf(bytes, codePage));
       setText($('console-line-bytes'), `${consoleLine.length} bytes: ${hexBytes(consoleLine, hexLimit)}`);
       setText($('console-check'), '');
       $('console-check').className = 'check';
       $('dialog-check').className = 'check';
       if (dialogLine) {
-        showDump($('dialog-line'), dialogLine);
+        showDump($('dialog-line'), dialogLine, (bytes) => textOf(bytes, codePage));
         setText($('dialog-line-bytes'), `${dialogLine.length} bytes: ${hexBytes(dialogLine, hexLimit)}`);
         setText($('dialog-check'), '');
       } else {

@@ -851,14 +851,14 @@ async function enterArguments(page, args, programPath) {
 
 test('the arguments mode shows both lines, their checks by the real programs, and the argument the dialog rules cannot write', () => withPage(async (page) => {
   await enterArguments(page, ['two words', 'c\\\\"d', '\\x01'], 'C:\\my tools\\p.exe');
-  assert.equal(await textOf(page, '#console-line'), '"C:\\my tools\\p.exe" "two words" c\\\\\\\\\\"d \\x01');
+  assert.equal(await textOf(page, '#console-line'), '"C:\\my tools\\p.exe" "two words" c\\\\\\\\\\"d \u2401');
   assert.equal(await textOf(page, '#console-check'), '✓ argcon run on this line gives back the program path and all 3 arguments exactly');
   assert.equal(await textOf(page, '#dialog-line'), 'none');
   assert.equal(await textOf(page, '#dialog-check'), 'No line gives argbox these parameters: argument 2: it holds a double quote, which the dialog rules always remove.');
   // The panels below show the programs on the lines made.
   await waitForColumn(page, 'text', ['C:\\my tools\\p.exe', 'two words', 'c\\\\"d', '\u2401']);
   await enterArguments(page, ['two words', '', 'e\\f'].slice(0, 1).concat(['e\\f', '\\x01']));
-  assert.equal(await textOf(page, '#dialog-line'), '"C:\\my tools\\p.exe" "two words" e\\f "\\x01"');
+  assert.equal(await textOf(page, '#dialog-line'), '"C:\\my tools\\p.exe" "two words" e\\f "\u2401"');
   assert.equal(await textOf(page, '#dialog-check'), '✓ argbox run on this line gives back all 3 arguments exactly');
   assert.deepEqual(await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent)), ['two words', 'e\\f', '\u2401']);
   // The limits of the fields hold here too.
