@@ -54,6 +54,8 @@ const figures = await page.evaluate(async () => {
     argboxMainThread4096: await timeApi(() => runArgboxHere(bytes(box4k[0]))),
     argboxMainThread4096Words1000: await timeApi(() => runArgboxHere(bytes(spaced(2002, 'a ')))),
     argboxMainThread4096Words100: await timeApi(() => runArgboxHere(bytes(spaced(4096, 'abcdefghijklmnopqrstuvwxyzabcdefghijklmn ')))),
+    // Both lines for 9000 arguments, about 30 KiB each: two fresh instances and their quoting.
+    quoteApi9000Arguments: await timeApi(() => orvanel.quote(Array.from({ length: 9000 }, (_, index) => (index % 3 ? 'a' : 'b c')), { moduleName: 'p' })),
     argconView32767: await timeView(longConsole, 'stdout'),
     argconView32767Pipe: await (async () => {
       document.getElementById('output').value = 'pipe';
