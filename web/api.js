@@ -17,7 +17,10 @@ const allKeyFlags = Object.values(keyFlags).reduce((all, flag) => all | flag, 0)
 function describe(value) {
   if (value === null) return 'null';
   if (Array.isArray(value)) return 'an array';
-  if (typeof value === 'object') return `a ${value.constructor?.name ?? 'object'}`;
+  if (typeof value === 'object') {
+    const kind = value.constructor?.name ?? 'object';
+    return `${/^[AEIOU]/i.test(kind) ? 'an' : 'a'} ${kind}`;
+  }
   if (typeof value === 'string') return `the string ${JSON.stringify(value.length > 20 ? `${value.slice(0, 20)}…` : value)}`;
   return `${typeof value} ${String(value)}`;
 }

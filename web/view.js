@@ -225,9 +225,8 @@ function showDump(target, bytes, render) {
 // Whether a program's list is the arguments: the sentence under a produced line.
 function checkSentence(target, program, got, wanted, path, gotPath) {
   const same = (a, b) => a.length === b.length && a.every((byte, index) => byte === b[index]);
-  let wrong = -1;
-  if (got.length !== wanted.length) wrong = Math.min(got.length, wanted.length);
-  else wrong = wanted.findIndex((argument, index) => !same(argument, got[index]));
+  const differs = (index) => index >= got.length || index >= wanted.length || !same(got[index], wanted[index]);
+  const wrong = Array.from({ length: Math.max(got.length, wanted.length) }, (_, index) => index).findIndex(differs);
   const pathWrong = gotPath !== undefined && !same(gotPath, path);
   target.classList.toggle('good', wrong < 0 && !pathWrong);
   target.classList.toggle('bad', wrong >= 0 || pathWrong);

@@ -271,8 +271,8 @@ const p = 'new Uint8Array([0x70, 0x20, 0x61])';
 const key = (fields) => `{ keys: [${fields}] }`;
 const badCalls = [
   ['orvanel.argcon(42)', TypeError, /^orvanel\.argcon: line must be a Uint8Array \(its bytes\) or a string .*, not number 42$/],
-  ['orvanel.argcon(new ArrayBuffer(3))', TypeError, /line must be a Uint8Array.*not a ArrayBuffer/],
-  ['orvanel.argcon({})', TypeError, /line must be a Uint8Array.*not a Object/],
+  ['orvanel.argcon(new ArrayBuffer(3))', TypeError, /line must be a Uint8Array.*not an ArrayBuffer$/],
+  ['orvanel.argcon({})', TypeError, /line must be a Uint8Array.*not an Object$/],
   ['orvanel.argcon([0x70])', TypeError, /line must be a Uint8Array.*not an array/],
   ['orvanel.argcon()', TypeError, /line must be a Uint8Array.*not undefined/],
   ['orvanel.argbox(null)', TypeError, /^orvanel\.argbox: line must be a Uint8Array.*not null/],
