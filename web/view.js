@@ -240,11 +240,13 @@ function checkSentence(target, program, got, wanted, path, gotPath) {
   }
 }
 
-// The state shown in the fragment, without an entry in the history for every keystroke. A long line
-// makes a long address, which takes the browser milliseconds to set: it is set once the frame that
-// answers the keystroke is drawn, for the last state only.
+// The state shown in the fragment, without an entry in the history for every keystroke: a change of
+// mode alone makes a new entry, so that Back returns to the mode before. A long line makes a long
+// address, which takes the browser milliseconds to set: it is set once the frame that answers the
+// keystroke is drawn, for the last state only.
 let linkState = null;
 let linkFragment = location.hash;
+let linkMode = null;
 function keepInLink(page) {
   if (linkState === null) requestAnimationFrame(() => setTimeout(writeLink));
   linkState = page;
@@ -253,8 +255,11 @@ function keepInLink(page) {
 function writeLink() {
   if (linkState === null) return;
   const fragment = fragmentOf(linkState);
+  const newEntry = linkMode !== null && linkMode !== linkState.mode;
+  linkMode = linkState.mode;
   linkState = null;
-  if (fragment !== linkFragment) history.replaceState(null, '', fragment);
+  if (newEntry) history.pushState(null, '', fragment);
+  else if (fragment !== linkFragment) history.replaceState(null, '', fragment);
   linkFragment = fragment;
 }
 
@@ -405,6 +410,7 @@ function start() {
   // A fragment typed or pasted into the address bar of the open page.
   addEventListener('hashchange', () => {
     linkFragment = location.hash;
+    linkMode = null;
     applyFragment(location.hash);
     changed();
   });

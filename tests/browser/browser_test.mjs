@@ -689,6 +689,22 @@ async function withDefaultView() {
   return view;
 }
 
+test('a change of mode is an entry of its own in the history: Back returns to the mode and the line before', () => withPage(async (page) => {
+  await setField(page, '#line', 'p "back"');
+  const before = await page.evaluate(() => history.length);
+  await linkOf(page);
+  await page.click('#mode-arguments');
+  await page.waitForFunction(() => !document.getElementById('arguments-input').hidden, { timeout: 30000 });
+  assert.match(await linkOf(page), /#mode=arguments&/);
+  assert.equal(await page.evaluate(() => history.length), before + 1);
+  await setField(page, '#argument-list', 'x\ny');
+  assert.equal(await page.evaluate(() => history.length), before + 1, 'typing in the new mode adds nothing');
+  await page.goBack();
+  await waitForColumn(page, 'text', ['p', 'back']);
+  assert.equal(await page.$eval('#mode-line', (radio) => radio.checked), true);
+  assert.match(await linkOf(page), /#mode=line&.*&line=p%20%22back%22$/);
+}));
+
 test('a fragment pasted into the open page takes effect', () => withPage(async (page) => {
   await page.evaluate(() => { location.hash = '#mode=line&cp=1252&out=console&path=p&line=x%20y'; });
   await waitForColumn(page, 'text', ['x', 'y']);
