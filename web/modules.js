@@ -36,8 +36,8 @@ function stringAt(memory, address) {
   return all.slice(address, all.indexOf(0, address));
 }
 
-// The numbers of one instance, by name, and the known code pages they describe:
-// [{ id, maxCharSize, leadBytes: [[low, high], ...] }].
+// The numbers of one instance, by name, the known code pages they describe
+// ([{ id, maxCharSize, leadBytes: [[low, high], ...] }]), the key flags and the box styles by name.
 function readNumbers(exports) {
   const view = new DataView(exports.memory.buffer);
   const numbers = {};
@@ -59,10 +59,11 @@ function readNumbers(exports) {
     const maxCharSize = view.getUint32(at + numbers['code_page.max_char_size'], true);
     codePages.push({ id: view.getUint32(at + numbers['code_page.id'], true), maxCharSize, leadBytes: maxCharSize > 1 ? leadBytes : [] });
   }
-  const keyFlags = {};
-  for (const [name, value] of Object.entries(numbers)) {
-    if (name.startsWith('key_flag.')) keyFlags[name.slice('key_flag.'.length)] = value;
-  }
+  // The numbers of one family (key_flag.*, box_style.*) by their own names.
+  const family = (prefix) => Object.fromEntries(Object.entries(numbers).filter(([name]) => name.startsWith(prefix))
+    .map(([name, value]) => [name.slice(prefix.length), value]));
+  const keyFlags = family('key_flag.');
+  const boxStyles = family('box_style.');
   // A name the module does not export is a module built from other sources than the page: said at
   // once, rather than read as undefined.
   const named = new Proxy(numbers, {
@@ -71,7 +72,7 @@ function readNumbers(exports) {
       return all[name];
     },
   });
-  return { numbers: named, codePages, keyFlags };
+  return { numbers: named, codePages, keyFlags, boxStyles };
 }
 
 const numbersOfModule = new WeakMap();

@@ -1,6 +1,6 @@
 // The page: what the user enters (a raw line, or the arguments and the program path), both programs
 // run on it, and what each shows; the state kept in the URL fragment.
-import { runArgcon, runQuote, defaultModuleNames, outputFileTypes } from './modules.js';
+import { runArgcon, runQuote, moduleNumbers, defaultModuleNames, outputFileTypes } from './modules.js';
 import { argboxJob, startWorkerAhead } from './argbox-job.js';
 import {
   codePages, parseField, encodeText, fieldText, escapedBytes, hexBytes, hexByte, textOf, visibleOutput,
@@ -10,6 +10,7 @@ import { orvanel, bytesProblem } from './api.js';
 import { fragmentOf, stateOf } from './link.js';
 
 self.orvanel = orvanel;
+const { boxStyles } = await moduleNumbers('argbox');
 
 const $ = (id) => document.getElementById(id);
 const element = (tag, text, className) => {
@@ -179,15 +180,20 @@ function clearArgcon() {
   showArgconStatus(null);
 }
 
+// The names of a box's style: MB_OK (0) and every other style whose bits it holds.
+function styleNames(style) {
+  const names = Object.entries(boxStyles).filter(([, value]) => value !== 0 && (style & value) === value).map(([name]) => name);
+  return [...(Object.entries(boxStyles).filter(([, value]) => value === 0).map(([name]) => name)), ...names].join(' | ');
+}
+
 function showBox(result, codePage) {
   const box = result?.boxes[0];
   setHidden($('box'), !result);
   setText($('box-caption'), box ? box.caption : '');
   setText($('box-text'), box ? textOf(box.text, codePage) : '');
-  const information = box !== undefined && (box.style & 0x40) !== 0;
+  const information = box !== undefined && (box.style & boxStyles.MB_ICONINFORMATION) !== 0;
   setHidden($('box-icon'), !information);
-  setText($('box-style'), box ? `owner ${result.owners[0] || '0 (none)'}, style 0x${box.style.toString(16).toUpperCase()}` +
-    (information ? ' (MB_OK | MB_ICONINFORMATION)' : '') : '');
+  setText($('box-style'), box ? `owner ${result.owners[0] || '0 (none)'}, style 0x${box.style.toString(16).toUpperCase()} (${styleNames(box.style)})` : '');
   const parameters = result?.parameters ?? [];
   showRows($('parameters'), 'parameters', parameters.length, (index) => {
     const bytes = parameters[index];

@@ -1,6 +1,6 @@
 // The numbers the page shares with the module, handed over by the module itself so that the page never
 // keeps a copy: the layout of the settings and of a key record, the standard handles, the file types,
-// the console's key flags, the longest command line, the records the quoting takes and the table of
+// the console's key flags, the message-box styles, the longest command line, the records the quoting takes and the table of
 // known code pages (its layout here, its entries at the
 // address "known_code_pages" gives). The page reads them from the first instance of each module it
 // compiles.
@@ -9,6 +9,7 @@
 #include "platform/console_input.h"
 #include "platform/known_code_pages.h"
 #include "platform/standard_output.h"
+#include "platform/window.h"
 #include "platform/wasm/wasm_page.h"
 #include "quote/quote.h"
 
@@ -53,6 +54,8 @@ const PageNumber page_numbers[] = {
     {"key_flag.SCROLLLOCK_ON", SCROLLLOCK_ON},
     {"key_flag.CAPSLOCK_ON", CAPSLOCK_ON},
     {"key_flag.ENHANCED_KEY", ENHANCED_KEY},
+    {"box_style.MB_OK", MB_OK},
+    {"box_style.MB_ICONINFORMATION", MB_ICONINFORMATION},
     {"command_line.longest", longest_command_line},
     {"byte_string.size", sizeof(ByteString)},
     {"byte_string.bytes", offsetof(ByteString, bytes)},
