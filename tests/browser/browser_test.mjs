@@ -799,14 +799,29 @@ const argumentLists = [
   { name: 'the same bytes under 1252 are single bytes', codePage: 1252, args: ['\x95\x5C"a b"', 'a \x95\x5C', 'x\x81'], dialogProblem: 0 },
 ];
 
+// Each list through orvanel.quote, one after the other (every call makes two instances, and the
+// browser holds only so many memories at once): its lines, or the message it was refused with.
+function quoteLists(page, lists) {
+  return page.evaluate(async (all) => {
+    const results = [];
+    for (const { args, path: programPath, codePage } of all) {
+      try {
+        const result = await orvanel.quote(args.map((argument) => Uint8Array.from(argument)), { codePage, moduleName: Uint8Array.from(programPath) });
+        results.push({ console: Array.from(result.console), dialog: result.dialog && Array.from(result.dialog), dialogProblem: result.dialogProblem });
+      } catch (error) {
+        results.push({ refused: error.message });
+      }
+    }
+    return results;
+  }, lists);
+}
+
 test('the arguments mode: each list under 1252 and 932 comes back exactly through the native argcon and argbox', () => withPage(async (page) => {
   const lists = argumentLists.map((list) => ({ ...list, codePage: list.codePage ?? 1252, path: bytes(list.path ?? 'C:\\tools\\prog.exe'), args: list.args.map(bytes) }));
-  const quoted = await page.evaluate(async (all) => Promise.all(all.map(async ({ args, path: programPath, codePage }) => {
-    const result = await orvanel.quote(args.map((argument) => Uint8Array.from(argument)), { codePage, moduleName: Uint8Array.from(programPath) });
-    return { console: Array.from(result.console), dialog: result.dialog && Array.from(result.dialog), dialogProblem: result.dialogProblem };
-  })), lists);
+  const quoted = await quoteLists(page, lists);
   lists.forEach((list, index) => {
-    const { console: consoleLine, dialog, dialogProblem } = quoted[index];
+    const { console: consoleLine, dialog, dialogProblem, refused } = quoted[index];
+    assert.equal(refused, undefined, list.name);
     const label = `${list.name} under ${list.codePage} (console line ${hex(consoleLine)})`;
     const native = runNative('argcon', consoleLine, list.codePage, false);
     assert.deepEqual(native.stdout, expectedConsoleOutput(list.args), `${label}: native argcon`);
@@ -821,6 +836,41 @@ test('the arguments mode: each list under 1252 and 932 comes back exactly throug
       assert.match(dialogProblem.reason, /^(it|the) .{10,}/, label);
     }
   });
+}));
+
+test('random argument lists under 1252 and 932 come back exactly through the native argcon and argbox', () => withPage(async (page) => {
+  const seed = Number(process.env.SEED ?? Date.now() % 1000000);
+  console.log(`random argument lists: seed ${seed} (SEED=${seed} makes them again)`);
+  const random = generator(seed);
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  const interesting = [0x20, 0x09, 0x22, 0x22, 0x5C, 0x5C, 0x5C, 0x61, 0x81, 0x95, 0xE0, 0x0A, 0x01, 0x7F, 0xA0];
+  const lists = [];
+  for (let index = 0; index < 120; index++) {
+    const args = Array.from({ length: Math.floor(random() * 5) }, () =>
+      Array.from({ length: Math.floor(random() * 7) }, () => (random() < 0.8 ? pick(interesting) : 1 + Math.floor(random() * 255))));
+    const programPath = random() < 0.3 ? bytes('C:\my dir\p.exe') : bytes('p');
+    lists.push({ args, path: programPath, codePage: index % 2 ? 932 : 1252 });
+  }
+  const quoted = await quoteLists(page, lists);
+  let checked = 0;
+  lists.forEach((list, index) => {
+    const result = quoted[index];
+    const label = `list ${index} under ${list.codePage}: ${JSON.stringify(list.args.map(hex))}`;
+    if (result.refused) {
+      // Only a lone lead byte before another argument cannot be written for argcon.
+      assert.match(result.refused, /args\[\d+\] cannot be written .* it /, `${label}: ${result.refused}`);
+      return;
+    }
+    assert.deepEqual(runNative('argcon', result.console, list.codePage, false).stdout, expectedConsoleOutput(list.args), `${label}: argcon on ${hex(result.console)}`);
+    if (result.dialog) {
+      assert.deepEqual(runNative('argbox', result.dialog, list.codePage, false).stdout, expectedBoxOutput(list.args), `${label}: argbox on ${hex(result.dialog)}`);
+    } else {
+      const argument = list.args[result.dialogProblem.argument];
+      assert.ok(argument.length === 0 || argument.includes(0x22) || list.codePage === 932, `${label}: ${JSON.stringify(result.dialogProblem)}`);
+    }
+    checked++;
+  });
+  assert.ok(checked > 60, `${checked} lists checked`);
 }));
 
 test('quoting writes an argument the rules keep whole as it is, and quotes only where they need it', () => withPage(async (page) => {
