@@ -32,7 +32,8 @@ let argboxRunning = { cancel() {} };
 // The last views drawn, drawn again when more of them is asked for.
 let argconShown = () => {};
 let boxShown = () => {};
-// The key pressed for the run on the line shown, and the line's run it belongs to.
+// The key pressed for argcon's run on what the page shows ({ record, name }): null before a key, and
+// again after any change of what the programs run on.
 let pressed = null;
 
 // Writing a text anew makes the browser lay it out again, even when it is the same.
