@@ -4,7 +4,8 @@
 // its own, so that any test runs alone and in any order, and checks that its page logged no error.
 // Usage: node browser_test.mjs SITE_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE WORK_DIR LOCALE_DIR
 // LOCALE_DIR holds a Shift_JIS locale named ja_JP.SJIS, so that the native programs run under 932.
-import { test, before, after } from 'node:test';
+// ORDER_SEED=N runs the tests in an order shuffled by N instead of the order of this file.
+import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, statSync } from 'node:fs';
@@ -18,6 +19,10 @@ const localeOf = { 1252: 'C', 932: 'ja_JP.SJIS' };
 
 const bytes = (text) => Array.from(text, (character) => character.charCodeAt(0) & 0xFF);
 const hex = (list) => Buffer.from(list).toString('hex');
+
+// The tests, registered at the end of the file in their order.
+const tests = [];
+const test = (name, body) => tests.push([name, body]);
 
 let site, chromium;
 before(async () => {
@@ -949,3 +954,13 @@ test('the arguments mode: a link opens the same lists, axe finds no violation', 
     await opened.close();
   }
 }));
+
+if (process.env.ORDER_SEED !== undefined) {
+  const random = generator(Number(process.env.ORDER_SEED));
+  for (let index = tests.length - 1; index > 0; index--) {
+    const other = Math.floor(random() * (index + 1));
+    [tests[index], tests[other]] = [tests[other], tests[index]];
+  }
+  console.log(`tests in the order of ORDER_SEED=${process.env.ORDER_SEED}`);
+}
+for (const [name, body] of tests) nodeTest(name, body);
