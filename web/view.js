@@ -252,6 +252,7 @@ function checkSentence(target, program, got, wanted, path, gotPath) {
 // address, which takes the browser milliseconds to set: it is set once the frame that answers the
 // keystroke is drawn, for the last state only.
 let linkState = null;
+// The fragment the page last set; at the start it is the one the page was opened with (or none).
 let linkFragment = location.hash;
 let linkMode = null;
 function keepInLink(page) {
@@ -261,6 +262,12 @@ function keepInLink(page) {
 
 function writeLink() {
   if (linkState === null) return;
+  // The address changed under the page (Back, a fragment typed): the state it now holds wins, and the
+  // page follows it through hashchange.
+  if (location.hash !== linkFragment) {
+    linkState = null;
+    return;
+  }
   const fragment = fragmentOf(linkState);
   const newEntry = linkMode !== null && linkMode !== linkState.mode;
   linkMode = linkState.mode;
