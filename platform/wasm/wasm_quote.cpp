@@ -1,7 +1,12 @@
 // The quoting's results, kept for the page to read.
 #include "platform/wasm/wasm_quote.h"
 
+#include <cstddef>
+
 #include "platform/process.h"
+
+// The layout of the page's argument records: the address of the bytes, then their count.
+static_assert(sizeof(ByteString) == 8 && offsetof(ByteString, length) == 4);
 
 namespace {
 
