@@ -1,7 +1,12 @@
 // The quoting's results, kept for the page to read.
 #include "platform/wasm/wasm_quote.h"
 
+#include <cstddef>
+
 #include "platform/process.h"
+
+// The layout of the page's argument records: the address of the bytes, then their count.
+static_assert(sizeof(ByteString) == 8 && offsetof(ByteString, length) == 4);
 
 namespace {
 
@@ -42,6 +47,12 @@ __attribute__((export_name("problem_argument"))) std::int32_t problem_argument()
 __attribute__((export_name("problem_reason"))) const char* problem_reason() { return result.reason; }
 __attribute__((export_name("problem_reason_length"))) std::uint32_t problem_reason_length() {
     return result.reason == nullptr ? 0 : length_of(result.reason);
+}
+
+// The numbers the page compares with: the problem_argument() of the program path, and the longest line.
+__attribute__((export_name("program_path_index"))) std::int32_t page_program_path_index() { return program_path_index; }
+__attribute__((export_name("longest_command_line"))) std::uint32_t page_longest_command_line() {
+    return longest_command_line;
 }
 
 }  // extern "C"
