@@ -49,10 +49,4 @@ __attribute__((export_name("problem_reason_length"))) std::uint32_t problem_reas
     return result.reason == nullptr ? 0 : length_of(result.reason);
 }
 
-// The numbers the page compares with: the problem_argument() of the program path, and the longest line.
-__attribute__((export_name("program_path_index"))) std::int32_t page_program_path_index() { return program_path_index; }
-__attribute__((export_name("longest_command_line"))) std::uint32_t page_longest_command_line() {
-    return longest_command_line;
-}
-
 }  // extern "C"

@@ -10,10 +10,12 @@
 //     Returns 1 when the line was made, 0 when the rules cannot express the list.
 //   quoted_line() -> address, quoted_length() -> u32: the line's bytes (no NUL), after a return of 1.
 //   problem_argument() -> i32: after a return of 0, the index of the first argument that cannot be
-//     written, or program_path_index() (-1) for the program path.
+//     written, or program_path_index (-1) for the program path.
 //   problem_reason() -> address, problem_reason_length() -> u32: after a return of 0, a sentence in
 //     ASCII saying why ("it holds a double quote, which the dialog rules always remove").
-//   longest_command_line() -> u32: 32767, the longest line quote makes (and a process can be given).
+//
+// The layout of the records, program_path_index and longest_command_line reach the page with the
+// module's other numbers (page_numbers.cpp).
 //
 // Like a run, a call of quote is made on a module instantiated for it; the results stay readable until
 // the next call.
