@@ -928,7 +928,7 @@ test('the arguments mode shows both lines, their checks by the real programs, an
   assert.equal(await textOf(page, '#dialog-check'), 'No line gives argbox these parameters: argument 2: it holds a double quote, which the dialog rules always remove.');
   // The panels below show the programs on the lines made.
   await waitForColumn(page, 'text', ['C:\\my tools\\p.exe', 'two words', 'c\\\\"d', '\u2401']);
-  await enterArguments(page, ['two words', '', 'e\\f'].slice(0, 1).concat(['e\\f', '\\x01']));
+  await enterArguments(page, ['two words', 'e\\f', '\\x01']);
   assert.equal(await textOf(page, '#dialog-line'), '"C:\\my tools\\p.exe" "two words" e\\f "\u2401"');
   assert.equal(await textOf(page, '#dialog-check'), '✓ argbox run on this line gives back all 3 arguments exactly');
   assert.deepEqual(await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent)), ['two words', 'e\\f', '\u2401']);
