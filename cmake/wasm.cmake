@@ -12,18 +12,23 @@ set(freestanding_compile_options
 set(freestanding_link_options -O2 -flto -nostdlib -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all)
 set(module_size_limit 16384)
 
+# Each module also holds the quoting of its program's rules, which the page calls for its arguments
+# mode; the programs of the other targets have no use for it.
 # Each program is built from all of platform/wasm/ (no archive, whose index of objects optimised across
 # files only LLVM's own archiver writes); what a program does not call is left out at the link.
 platform_sources(wasm_sources wasm)
 # The compiler makes its calls of emscripten_return_address after the objects optimised across files
 # are joined, so that function must come from an ordinary object.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/wasm/return_address.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
+# The quoting runs once per change of the arguments, on lines of at most 32767 bytes: made for size.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/quote/console_quote.cpp ${PROJECT_SOURCE_DIR}/quote/dialog_quote.cpp
+  ${PROJECT_SOURCE_DIR}/platform/wasm/wasm_quote.cpp PROPERTIES COMPILE_OPTIONS -Oz)
 
 foreach(program argcon argbox)
   if(program STREQUAL "argcon")
-    set(logic_sources ${console_sources})
+    set(logic_sources ${console_sources} quote/console_quote.cpp)
   else()
-    set(logic_sources ${dialog_sources})
+    set(logic_sources ${dialog_sources} quote/dialog_quote.cpp)
   endif()
   add_executable(${program} ${logic_sources} ${wasm_sources} platform/wasm/${program}_start.cpp)
   target_compile_options(${program} PRIVATE ${freestanding_compile_options})

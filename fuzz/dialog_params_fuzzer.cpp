@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "dialog/dialog_params.h"
+#include "fuzz/fuzz_check.h"
 #include "platform/double/platform_double.h"
 #include "tests/subsequence.h"
 
 namespace {
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-}
-
-void check(bool holds, const char* what) {
-    if (!holds) fail(what);
-}
 
 void set_lead_bytes(std::uint8_t choice) {
     bool* lead = platform_double::code_page.lead_bytes;

@@ -11,21 +11,13 @@
 
 #include "console/argcon.h"
 #include "console/console_args.h"
+#include "fuzz/fuzz_check.h"
 #include "platform/double/platform_double.h"
 #include "tests/subsequence.h"
 
 namespace {
 
 constexpr std::uint32_t code_pages[] = {1252, 932, 936, 1361};
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-}
-
-void check(bool holds, const char* what) {
-    if (!holds) fail(what);
-}
 
 bool is_separator(char byte) { return byte == ' ' || byte == '\t'; }
 

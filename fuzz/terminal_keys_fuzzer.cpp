@@ -7,20 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/posix/terminal_keys.h"
 
 namespace {
 
 using platform_posix::TerminalInput;
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-}
-
-void check(bool holds, const char* what) {
-    if (!holds) fail(what);
-}
 
 constexpr std::uint32_t known_flags = platform::RIGHT_ALT_PRESSED | platform::LEFT_ALT_PRESSED |
                                       platform::RIGHT_CTRL_PRESSED | platform::LEFT_CTRL_PRESSED |

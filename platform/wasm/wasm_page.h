@@ -30,6 +30,10 @@ struct PageSettings {
 
 extern PageSettings settings;
 
+// Sets the code page of the run to code_page and gives its lead bytes, one flag per byte value: the
+// ones that CharNextA steps by from then on.
+const bool* use_code_page(std::uint32_t code_page);
+
 inline constexpr platform::Handle standard_input = 10;
 inline constexpr platform::Handle standard_output = 11;
 inline constexpr platform::Handle standard_error = 12;

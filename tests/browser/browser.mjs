@@ -44,7 +44,8 @@ export async function launchBrowser() {
   };
 }
 
-// Opens the page and collects every console error, page error and failed request from then on.
+// Opens the page and collects every console error, page error and failed request from then on; waits
+// until the page has answered what it was opened with.
 export async function openPage(browser, url) {
   const page = await browser.newPage();
   const errors = [];
@@ -53,6 +54,6 @@ export async function openPage(browser, url) {
   page.on('requestfailed', (request) => errors.push(`request: ${request.url()} ${request.failure()?.errorText}`));
   page.on('response', (response) => { if (!response.ok()) errors.push(`response: ${response.url()} ${response.status()}`); });
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForFunction(() => document.getElementById('box-caption').textContent === 'Orvanel.', { timeout: 60000 });
+  await page.waitForFunction(() => Number(document.documentElement.dataset.answered) > 0, { timeout: 60000 });
   return { page, errors };
 }

@@ -1,13 +1,17 @@
 // The playground in a real headless Chromium: through its script API the wasm programs give byte for
-// byte the native programs' output and statuses; through the page itself typing and keys show what
-// the programs do; the page loads with no error.
+// byte the native programs' output and statuses, and bad input is refused; through the page itself
+// typing, keys, links and the arguments mode show what the programs do. Every test opens a page of
+// its own, so that any test runs alone and in any order, and checks that its page logged no error.
 // Usage: node browser_test.mjs SITE_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE WORK_DIR LOCALE_DIR
 // LOCALE_DIR holds a Shift_JIS locale named ja_JP.SJIS, so that the native programs run under 932.
-import { test, before, after } from 'node:test';
+// ORDER_SEED=N runs the tests in an order shuffled by N instead of the order of this file.
+import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, statSync } from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { AxePuppeteer } from '@axe-core/puppeteer';
 import { serveSite, launchBrowser, openPage } from './browser.mjs';
 
 const [siteDir, nativeArgcon, nativeArgbox, execLine, workDir, localeDir] = process.argv.slice(2);
@@ -16,16 +20,31 @@ const localeOf = { 1252: 'C', 932: 'ja_JP.SJIS' };
 const bytes = (text) => Array.from(text, (character) => character.charCodeAt(0) & 0xFF);
 const hex = (list) => Buffer.from(list).toString('hex');
 
-let site, chromium, page, errors;
+// The tests, registered at the end of the file in their order.
+const tests = [];
+const test = (name, body) => tests.push([name, body]);
+
+let site, chromium;
 before(async () => {
   site = await serveSite(siteDir);
   chromium = await launchBrowser();
-  ({ page, errors } = await openPage(chromium.browser, site.url));
 });
 after(async () => {
   await chromium?.close();
   site?.close();
 });
+
+// Runs body on a page of its own, opened at the site with fragment; the page must log no error.
+async function withPage(body, { fragment = '', viewport } = {}) {
+  const { page, errors } = await openPage(chromium.browser, site.url + fragment);
+  try {
+    if (viewport) await page.setViewport(viewport);
+    await body(page);
+    assert.deepEqual(errors, [], 'no console error, page error or failed request');
+  } finally {
+    await page.close();
+  }
+}
 
 // ---- The native side
 
@@ -55,7 +74,7 @@ function runNative(program, line, codePage, spaced) {
 
 // ---- The wasm side, through the script API: every case of a list in one call into the page
 
-async function runWasm(cases) {
+async function runWasm(page, cases) {
   return page.evaluate(async (list) => {
     const results = [];
     for (const { program, line, codePage, moduleName } of list) {
@@ -77,7 +96,7 @@ async function runWasm(cases) {
 }
 
 // Each line through both programs, natively and in the page, under one code page.
-async function compareLines(lines, codePage) {
+async function compareLines(page, lines, codePage) {
   const cases = [];
   const expected = [];
   for (const { name, line } of lines) {
@@ -87,7 +106,7 @@ async function compareLines(lines, codePage) {
       expected.push({ name, program, native });
     }
   }
-  const results = await runWasm(cases);
+  const results = await runWasm(page, cases);
   results.forEach((wasm, index) => {
     const { name, program, native } = expected[index];
     const label = `${program} under ${codePage}: ${name} (line ${hex(cases[index].line).slice(0, 80)})`;
@@ -155,10 +174,10 @@ const singleByteLines = every_byte.map((byte) => ({ name: `byte ${byte.toString(
 
 for (const codePage of [1252, 932]) {
   test(`the table of lines under ${codePage}: wasm equals native`, async () => {
-    await compareLines(ruleLines, codePage);
+    await withPage((page) => compareLines(page, ruleLines, codePage));
   });
   test(`every byte between two letters under ${codePage}: wasm equals native`, async () => {
-    await compareLines(singleByteLines, codePage);
+    await withPage((page) => compareLines(page, singleByteLines, codePage));
   });
 }
 
@@ -187,14 +206,35 @@ test('random lines under 1252 and 932: wasm equals native', async () => {
     while (line.length < length) line.push(random() < 0.7 ? pick(interesting) : 1 + Math.floor(random() * 255));
     lines.push({ name: `random line ${index}`, line });
   }
-  for (const codePage of [1252, 932]) await compareLines(lines, codePage);
+  await withPage(async (page) => {
+    for (const codePage of [1252, 932]) await compareLines(page, lines, codePage);
+  });
 });
 
 test('a 32767-byte line: wasm equals native', async () => {
   const line = bytes('prog ');
   while (line.length < 32767) line.push(line.length % 7 === 0 ? 0x22 : line.length % 3 === 0 ? 0x20 : 0x5C);
-  await compareLines([{ name: '32767 bytes', line }], 1252);
+  await withPage((page) => compareLines(page, [{ name: '32767 bytes', line }], 1252));
 });
+
+test("the fields' text of any bytes gives those bytes back, in every code page", () => withPage(async (page) => {
+  const wrong = await page.evaluate(async () => {
+    const { codePages, fieldText, parseField } = await import('./code-pages.js');
+    let state = 12345;
+    const random = () => { state = (Math.imul(state, 1103515245) + 12345) >>> 0; return state >>> 16; };
+    const wrongOnes = [];
+    for (const { id } of codePages) {
+      for (let round = 0; round < 300; round++) {
+        const bytes = Uint8Array.from({ length: 1 + (random() % 12) }, () => (random() % 3 === 0 ? [0x5C, 0x74, 0x78, 0x30][random() % 4] : 1 + (random() % 255)));
+        const text = fieldText(bytes, id);
+        const back = parseField(text, id);
+        if (back.problems.length || back.bytes.join() !== bytes.join()) wrongOnes.push(`${id}: ${bytes.join()} -> ${JSON.stringify(text)}`);
+      }
+    }
+    return wrongOnes.slice(0, 5);
+  });
+  assert.deepEqual(wrong, []);
+}));
 
 test('each module is at most 16 KiB', () => {
   for (const module of ['argcon.wasm', 'argbox.wasm']) {
@@ -202,7 +242,7 @@ test('each module is at most 16 KiB', () => {
   }
 });
 
-test('the output kinds, queued keys and a fresh module for every run, through the script API', async () => {
+test('the output kinds, queued keys and a fresh module for every run, through the script API', () => withPage(async (page) => {
   const runs = await page.evaluate(async () => {
     const line = Uint8Array.from('p a b', (character) => character.charCodeAt(0));
     const text = (chunk) => String.fromCharCode(...chunk);
@@ -226,15 +266,121 @@ test('the output kinds, queued keys and a fresh module for every run, through th
   assert.equal(runs.f1.status, 0, 'F1 gives the first byte of its two-byte code');
   assert.equal(runs.afterF1.status, -1, 'no pending byte is left from the run before');
   assert.equal(runs.signed.status, 0xE9, 'a character byte above 0x7F is its unsigned value');
-});
+}));
+
+// ---- The script API refuses bad input
+
+// Each call, as the page's code, with the error it must reject with; the message must name the
+// option and what it allows.
+const p = 'new Uint8Array([0x70, 0x20, 0x61])';
+const key = (fields) => `{ keys: [${fields}] }`;
+const badCalls = [
+  ['orvanel.argcon(42)', TypeError, /^orvanel\.argcon: line must be a Uint8Array \(its bytes\) or a string .*, not number 42$/],
+  ['orvanel.argcon(new ArrayBuffer(3))', TypeError, /line must be a Uint8Array.*not an ArrayBuffer$/],
+  ['orvanel.argcon({})', TypeError, /line must be a Uint8Array.*not an Object$/],
+  ['orvanel.argcon([0x70])', TypeError, /line must be a Uint8Array.*not an array/],
+  ['orvanel.argcon()', TypeError, /line must be a Uint8Array.*not undefined/],
+  ['orvanel.argbox(null)', TypeError, /^orvanel\.argbox: line must be a Uint8Array.*not null/],
+  ['orvanel.argcon(new Uint8Array([0x70, 0, 0x61]))', RangeError, /line holds a 0 byte at index 1: its bytes must be 1-255/],
+  ['orvanel.argbox("p\\0a")', RangeError, /line holds a NUL character at index 1/],
+  ['orvanel.argcon(new Uint8Array(32768).fill(0x61))', RangeError, /line is 32768 bytes: a Windows command line holds at most 32767/],
+  ['orvanel.argbox(new Uint8Array(100000).fill(0x61))', RangeError, /line is 100000 bytes: .* at most 32767/],
+  ['orvanel.argcon("p \\u8868")', RangeError, /line holds the character 表 \(U\+8868\) at index 2, which has no bytes 1-255 in code page 1252/],
+  ['orvanel.argcon("p \\u00e9", { codePage: 932 })', RangeError, /U\+00E9.*code page 932/],
+  [`orvanel.argcon(${p}, { codePage: 1234 })`, RangeError, /codePage must be one of 1252, .*932.*, not 1234$/],
+  [`orvanel.argcon(${p}, { codePage: '932' })`, TypeError, /codePage must be a number, one of 1252.*not the string "932"/],
+  [`orvanel.argbox(${p}, { codePage: 932.5 })`, RangeError, /codePage must be one of .*not 932\.5/],
+  [`orvanel.argcon(${p}, { output: 'bogus' })`, RangeError, /output must be one of console, pipe, file, missing, not "bogus"/],
+  [`orvanel.argcon(${p}, { output: 1 })`, TypeError, /output must be one of the strings console, pipe, file, missing/],
+  [`orvanel.argcon(${p}, { codepage: 932 })`, TypeError, /unknown option "codepage"; the options are codePage, output, keys, moduleName/],
+  [`orvanel.argbox(${p}, { output: 'pipe' })`, TypeError, /^orvanel\.argbox: unknown option "output"; the options are codePage, moduleName$/],
+  [`orvanel.argcon(${p}, 5)`, TypeError, /options must be an object or omitted, not number 5/],
+  [`orvanel.argcon(${p}, [])`, TypeError, /options must be an object or omitted, not an array/],
+  [`orvanel.argcon(${p}, { moduleName: 7 })`, TypeError, /moduleName must be a Uint8Array/],
+  [`orvanel.argbox(${p}, { moduleName: new Uint8Array([0x61, 0]) })`, RangeError, /moduleName holds a 0 byte at index 1/],
+  [`orvanel.argcon(${p}, { keys: 'a' })`, TypeError, /keys must be an array of key records \{ keyDown, char, scan, flags \}, not the string "a"/],
+  [`orvanel.argcon(${p}, ${key('null')})`, TypeError, /keys\[0\] must be a key record \{ keyDown, char, scan, flags \}, not null/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true }, 3')})`, TypeError, /keys\[1\] must be a key record.*not number 3/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: 0 }')})`, TypeError, /keys\[0\]\.keyDown must be true \(the key went down\) or false \(it went up\), not number 0/],
+  [`orvanel.argcon(${p}, ${key("{ keyDown: 'no' }")})`, TypeError, /keys\[0\]\.keyDown must be true .* not the string "no"/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: null }')})`, TypeError, /keys\[0\]\.keyDown must be true .* not null/],
+  [`orvanel.argcon(${p}, ${key('{ char: 97 }')})`, TypeError, /keys\[0\]\.keyDown must be true .* not undefined/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true, char: 300 }')})`, RangeError, /keys\[0\]\.char must be an integer 0-255 \(the character byte, 0 for none\), not 300/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true, char: -1 }')})`, RangeError, /keys\[0\]\.char must be an integer 0-255.*not -1/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true, char: 9.5 }')})`, RangeError, /keys\[0\]\.char must be an integer 0-255.*not 9\.5/],
+  [`orvanel.argcon(${p}, ${key("{ keyDown: true, char: 'a' }")})`, TypeError, /keys\[0\]\.char must be a number, an integer 0-255/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true, scan: 65536 }')})`, RangeError, /keys\[0\]\.scan must be an integer 0-65535 \(the scan code\), not 65536/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true, scan: NaN }')})`, RangeError, /keys\[0\]\.scan must be an integer 0-65535.*not NaN/],
+  [`orvanel.argcon(${p}, ${key("{ keyDown: true, flags: 'x' }")})`, TypeError, /keys\[0\]\.flags must be a number, an integer made of the console's flags \(RIGHT_ALT_PRESSED 0x1, .*ENHANCED_KEY 0x100\)/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true, flags: 0x200 }')})`, RangeError, /keys\[0\]\.flags must be an integer made of the console's flags .*, not 512/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true, flags: -1 }')})`, RangeError, /keys\[0\]\.flags must be .*, not -1/],
+  [`orvanel.argcon(${p}, ${key('{ keyDown: true, repeat: 2 }')})`, TypeError, /keys\[0\] has an unknown field "repeat"; a key record has keyDown, char, scan, flags/],
+];
+
+// Each call of the table rejects with its error type, with a message that matches.
+async function assertRejections(page, calls) {
+  for (const [call, type, message] of calls) {
+    const outcome = await page.evaluate(`${call}.then(() => ({ resolved: true }), (error) => ({ type: error.constructor.name, message: error.message }))`);
+    assert.equal(outcome.type, type.name, `${call}: ${JSON.stringify(outcome)}`);
+    assert.match(outcome.message, message, call);
+  }
+}
+
+test('the script API rejects bad input with a TypeError or RangeError that names the option', () => withPage((page) => assertRejections(page, badCalls)));
+
+test('the script API takes a string in the code page, omitted or null options, and each key field as given', () => withPage(async (page) => {
+  const runs = await page.evaluate(async () => {
+    const argumentsOf = (run) => Array.from(run.stdout);
+    return {
+      japanese: argumentsOf(await orvanel.argcon('p \u8868"a b"', { codePage: 932, output: 'pipe' })),
+      western: argumentsOf(await orvanel.argcon('p \u00e9', { output: 'pipe' })),
+      omitted: (await orvanel.argbox(new Uint8Array([0x70, 0x20, 0x61]))).boxes[0].text.length,
+      nullOptions: (await orvanel.argcon(new Uint8Array([0x70]), null)).status,
+      longest: (await orvanel.argcon(new Uint8Array(32767).fill(0x61))).status,
+      keyUp: (await orvanel.argcon('p', { keys: [{ keyDown: false, char: 0x61 }, { keyDown: true, char: 0x62, scan: 0x30, flags: 0x1FF }] })).status,
+    };
+  });
+  const body = (list) => list.slice('ORVANEL by Kestrum\r\n-----\r\n'.length, list.length - '-----\r\nPress any key to exit.'.length);
+  // Under 932 the character's second byte 0x5C is no backslash, so the quotes still group.
+  assert.deepEqual(body(runs.japanese), [0x95, 0x5C, ...bytes('a b \r\n')]);
+  assert.deepEqual(body(runs.western), [0xE9, ...bytes(' \r\n')]);
+  assert.equal(runs.omitted, 2);
+  assert.equal(runs.nullOptions, -1);
+  assert.equal(runs.longest, -1, 'a line of 32767 bytes is taken');
+  assert.equal(runs.keyUp, 0x62, 'a key going up is passed over; every flag is allowed');
+}));
+
+// ---- The numbers the page shares with the modules
+
+test("the page's lead bytes are the ones the programs step by, in every code page it offers", () => withPage(async (page) => {
+  const disagreements = await page.evaluate(async () => {
+    const { codePages, isLeadByte } = await import('./code-pages.js');
+    const offered = [...document.querySelectorAll('#code-page option')].map((option) => Number(option.value));
+    const wrong = [];
+    if (JSON.stringify(offered) !== JSON.stringify(codePages.map((codePage) => codePage.id))) wrong.push(`offered ${offered}`);
+    for (const codePage of offered) {
+      for (let byte = 0x80; byte <= 0xFF; byte++) {
+        // p X"a b": a lead byte X takes the quote, so that a and b" are two arguments; any other X
+        // leaves the quote to open a stretch, which makes one argument of it all.
+        const run = await orvanel.argcon(Uint8Array.of(0x70, 0x20, byte, 0x22, 0x61, 0x20, 0x62, 0x22), { codePage, output: 'pipe' });
+        const lines = Array.from(run.stdout).filter((value) => value === 0x0A).length;
+        const programLead = lines === 5;
+        if (programLead !== isLeadByte(codePage, byte)) wrong.push(`${codePage}: 0x${byte.toString(16)}`);
+      }
+    }
+    return wrong;
+  });
+  assert.deepEqual(disagreements, []);
+  // 932 has both single-byte and lead bytes above 0x80: the check above tells them apart.
+}));
 
 // ---- The page itself
 
-const text = (selector) => page.$eval(selector, (element) => element.textContent);
+const textOf = (page, selector) => page.$eval(selector, (element) => element.textContent);
 
 // Waits until the cells of one column of the ArgumentList are the expected ones: the page answers
 // every keystroke, so what it shows passes through the lines typed on the way.
-async function waitForColumn(column, expected) {
+async function waitForColumn(page, column, expected) {
   try {
     await page.waitForFunction((selector, wanted) => JSON.stringify([...document.querySelectorAll(selector)]
       .map((cell) => cell.textContent)) === wanted, { timeout: 30000 }, `#arguments td.${column}`, JSON.stringify(expected));
@@ -245,17 +391,28 @@ async function waitForColumn(column, expected) {
   }
 }
 
-async function typeLine(line) {
-  await page.focus('#line');
+async function typeInto(page, selector, text) {
+  await page.focus(selector);
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyA');
   await page.keyboard.up('Control');
   await page.keyboard.press('Backspace');
-  await page.type('#line', line);
+  await page.type(selector, text);
 }
 
-test('typing a line shows its arguments, its bytes and its box text', async () => {
-  await typeLine('x "a b" c\\"d\\te');
+// Sets a field at once, as a paste does, and waits until the page has answered it.
+async function setField(page, selector, value) {
+  await page.$eval(selector, (field, text) => {
+    self.answeredBefore = Number(document.documentElement.dataset.answered);
+    field.value = text;
+    field.dispatchEvent(new Event('input'));
+  }, value);
+  await page.waitForFunction(() => Number(document.documentElement.dataset.answered) > self.answeredBefore &&
+    document.getElementById('argbox-working').hidden, { timeout: 300000 });
+}
+
+test('typing a line shows its arguments, its bytes and its box text', () => withPage(async (page) => {
+  await typeInto(page, '#line', 'x "a b" c\\"d\\te');
   await page.waitForFunction(() => document.getElementById('box-text').textContent === 'a b c\\d\u2409e ' &&
     document.querySelectorAll('#arguments tr').length === 4, { timeout: 30000 });
   const rows = await page.$$eval('#arguments tr', (list) => list.map((row) =>
@@ -266,42 +423,71 @@ test('typing a line shows its arguments, its bytes and its box text', async () =
     { cells: ['2', 'c"d', '63 22 64'], neverShown: false },
     { cells: ['3', 'e', '65'], neverShown: false },
   ]);
-  assert.equal(await text('#line-bytes'), '14 bytes: 78 20 22 61 20 62 22 20 63 5C 22 64 09 65');
-  assert.equal(await text('#box-caption'), 'Orvanel.');
-  assert.equal(await text('#box-style'), 'owner 0 (none), style 0x40 (MB_OK | MB_ICONINFORMATION)');
+  assert.equal(await textOf(page, '#line-bytes'), '14 bytes: 78 20 22 61 20 62 22 20 63 5C 22 64 09 65');
+  assert.equal(await textOf(page, '#box-caption'), 'Orvanel.');
+  assert.equal(await textOf(page, '#box-style'), 'owner 0 (none), style 0x40 (MB_OK | MB_ICONINFORMATION)');
   assert.equal(await page.$eval('#box-icon', (icon) => icon.hidden), false);
   const parameters = await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent));
   assert.deepEqual(parameters, ['a b', 'c\\d\u2409e']);
-  assert.equal(await text('#argcon-status'), '-1 (0xFFFFFFFF)');
-  assert.equal(await text('#argbox-status'), '0 (0x0)');
-  const stdout = await text('#stdout');
+  assert.equal(await textOf(page, '#argcon-status'), 'none yet');
+  assert.equal(await textOf(page, '#argbox-status'), '0 (0x0)');
+  const stdout = await textOf(page, '#stdout');
   assert.equal(stdout, 'ORVANEL by Kestrum<CR><LF>\n-----<CR><LF>\na b <CR><LF>\nc"d <CR><LF>\ne <CR><LF>\n-----<CR><LF>\nPress any key to exit.');
-});
+}));
 
-test('a code page, a byte escape and a typed character: under 932 a lead byte takes the byte after it', async () => {
+test('a code page, a byte escape and a typed character: under 932 a lead byte takes the byte after it', () => withPage(async (page) => {
   await page.select('#code-page', '932');
-  await typeLine('p \\x81"a b"');
-  await waitForColumn('hex', ['70', '81 22 61', '62']);
-  assert.equal(await text('#line-bytes'), '8 bytes: 70 20 81 22 61 20 62 22');
+  await typeInto(page, '#line', 'p \\x81"a b"');
+  await waitForColumn(page, 'hex', ['70', '81 22 61', '62']);
+  assert.equal(await textOf(page, '#line-bytes'), '8 bytes: 70 20 81 22 61 20 62 22');
   await page.select('#code-page', '1252');
-  await waitForColumn('hex', ['70', '81 61 20 62']);
+  await waitForColumn(page, 'hex', ['70', '81 61 20 62']);
   // A typed character is its bytes in the code page: under 932 this one ends in 0x5C, which escapes
   // nothing, being part of the character.
   await page.select('#code-page', '932');
-  await typeLine('p \u8868"a b"');
-  await waitForColumn('hex', ['70', '95 5C 61 20 62']);
-  await waitForColumn('text', ['p', '\u8868a b']);
-  await page.select('#code-page', '1252');
-});
+  await typeInto(page, '#line', 'p \u8868"a b"');
+  await waitForColumn(page, 'hex', ['70', '95 5C 61 20 62']);
+  await waitForColumn(page, 'text', ['p', '\u8868a b']);
+}));
 
-test('the empty line cuts the program path the page sets', async () => {
-  await typeLine('');
-  await waitForColumn('text', ['C:\\Program', 'Files\\Orvanel\\argcon.exe']);
-  assert.equal(await text('#line-bytes'), '0 bytes: ');
-});
+test('the empty line cuts the program path the page sets', () => withPage(async (page) => {
+  await typeInto(page, '#line', '');
+  await waitForColumn(page, 'text', ['C:\\Program', 'Files\\Orvanel\\argcon.exe']);
+  assert.equal(await textOf(page, '#line-bytes'), '0 bytes: ');
+}));
 
-test('a key pressed in the key area shows its record, the exit status and the pending byte', async () => {
-  await typeLine('p a');
+test("the line field's limits: a 0 byte, a character the code page lacks and a line over 32767 bytes are named beside it", () => withPage(async (page) => {
+  const cases = [
+    ['p \\x00a', /\\x00 would end the line/],
+    ['p \u00e9\u8868', /表 has no bytes in code page 1252/],
+    [`p ${'a'.repeat(32766)}`, /the line is 32768 bytes: a Windows command line holds at most 32767/],
+  ];
+  for (const [line, problem] of cases) {
+    await setField(page, '#line', line);
+    assert.match(await textOf(page, '#problems'), problem);
+    assert.equal(await textOf(page, '#argcon-status'), '—', `${problem}: argcon is not run`);
+    assert.equal(await page.$$eval('#arguments tr', (rows) => rows.length), 0);
+  }
+  await setField(page, '#line', `p ${'a'.repeat(32765)}`);
+  assert.equal(await textOf(page, '#problems'), '', 'a line of 32767 bytes runs');
+  assert.equal(await textOf(page, '#argument-count'), '1 argument shown, and element 0');
+}));
+
+// Presses key (with held down) in the key area and waits until the page shows it.
+async function pressInKeyArea(page, keyName, held) {
+  await page.focus('#key-area');
+  await page.evaluate(() => {
+    document.getElementById('key-name').textContent = '';
+    self.answeredBefore = Number(document.documentElement.dataset.answered);
+  });
+  if (held) await page.keyboard.down(held);
+  await page.keyboard.press(keyName);
+  if (held) await page.keyboard.up(held);
+  await page.waitForFunction(() => Number(document.documentElement.dataset.answered) > self.answeredBefore, { timeout: 30000 });
+}
+
+test('a key pressed in the key area shows its record, the one exit status and the pending byte', () => withPage(async (page) => {
+  await setField(page, '#line', 'p a');
   const keys = [
     { key: 'KeyA', char: '97', scan: '0x1E', status: '97 (0x61)', pending: 'none' },
     { key: 'Enter', char: '13', scan: '0x1C', status: '13 (0xD)', pending: 'none' },
@@ -312,24 +498,39 @@ test('a key pressed in the key area shows its record, the exit status and the pe
     { key: 'F1', held: 'Shift', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '84', flag: 'SHIFT_PRESSED' },
     { key: 'ArrowUp', held: 'Control', char: '0', scan: '0x48', status: '224 (0xE0)', pending: '141', enhanced: true, flag: 'LEFT_CTRL_PRESSED' },
   ];
-  await page.focus('#key-area');
   for (const expected of keys) {
-    await page.evaluate(() => { document.getElementById('key-name').textContent = ''; });
-    if (expected.held) await page.keyboard.down(expected.held);
-    await page.keyboard.press(expected.key);
-    if (expected.held) await page.keyboard.up(expected.held);
-    await page.waitForFunction((name) => document.getElementById('key-name').textContent === name, { timeout: 30000 }, expected.key);
-    assert.equal(await text('#key-char'), expected.char, expected.key);
-    assert.equal(await text('#key-scan'), expected.scan, expected.key);
-    assert.equal(await text('#key-status'), expected.status, expected.key);
-    assert.equal(await text('#key-pending'), expected.pending, expected.key);
-    const flags = await text('#key-flags');
+    await pressInKeyArea(page, expected.key, expected.held);
+    assert.equal(await textOf(page, '#key-name'), expected.key);
+    assert.equal(await textOf(page, '#key-char'), expected.char, expected.key);
+    assert.equal(await textOf(page, '#key-scan'), expected.scan, expected.key);
+    assert.equal(await textOf(page, '#argcon-status'), expected.status, expected.key);
+    assert.equal(await textOf(page, '#argcon-status-note'), `(the code of ${expected.key})`);
+    assert.equal(await textOf(page, '#key-pending'), expected.pending, expected.key);
+    const flags = await textOf(page, '#key-flags');
     assert.equal(flags.includes('ENHANCED_KEY'), expected.enhanced === true, `${expected.key}: ${flags}`);
     if (expected.flag) assert.ok(flags.includes(expected.flag), `${expected.key}: ${flags}`);
   }
-});
+  // The status is shown once on the page, and nowhere a second time.
+  const statuses = await page.evaluate(() => [...document.querySelectorAll('body *')].filter((node) =>
+    node.children.length === 0 && /\(0x[0-9A-F]+\)/.test(node.textContent)).map((node) => node.id));
+  assert.deepEqual(statuses, ['argcon-status', 'argbox-status']);
+}));
 
-test('a long argbox line runs off the main thread with a visible working state', async () => {
+test('a modifier alone is passed over: argcon still waits, and says so; a change of the line forgets the key', () => withPage(async (page) => {
+  await pressInKeyArea(page, 'ShiftLeft');
+  assert.equal(await textOf(page, '#key-name'), 'ShiftLeft');
+  assert.equal(await textOf(page, '#argcon-status'), 'none yet');
+  assert.equal(await textOf(page, '#argcon-status-note'), '(argcon passed over ShiftLeft and still waits for a key)');
+  assert.equal(await textOf(page, '#key-pending'), 'none');
+  await pressInKeyArea(page, 'F1');
+  assert.equal(await textOf(page, '#argcon-status'), '0 (0x0)');
+  await setField(page, '#line', 'p b');
+  assert.equal(await textOf(page, '#argcon-status'), 'none yet');
+  assert.equal(await textOf(page, '#argcon-status-note'), '(argcon waits for a key: press one in the key area)');
+  assert.equal(await textOf(page, '#key-name'), '—');
+}));
+
+test('a long argbox line runs off the main thread with a visible working state', () => withPage(async (page) => {
   const started = await page.evaluate(() => {
     const field = document.getElementById('line');
     field.value = `p ${'a '.repeat(16382)}`;
@@ -339,45 +540,427 @@ test('a long argbox line runs off the main thread with a visible working state',
   assert.ok(started, 'the working state shows as the long line starts');
   await page.waitForFunction(() => document.getElementById('argbox-working').hidden &&
     document.getElementById('parameter-count').textContent === '16382 parameters', { timeout: 300000 });
-  assert.equal((await text('#box-text')).length, 2 * 16382);
-});
+  assert.equal((await textOf(page, '#box-text')).length, 2 * 16382);
+}));
 
 // Clicks a button the way a user does: scrolled into view first, and clicked once the rows that came
 // into view with it are laid out (rows out of sight have only an estimated height until then).
-async function clickButton(selector) {
+async function clickButton(page, selector) {
   await page.$eval(selector, (button) => button.scrollIntoView({ block: 'center' }));
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await page.click(selector);
 }
 
-test('a long list shows its first rows and the rest on demand; standard output its first lines', async () => {
+test('a long list shows its first rows and the rest on demand; standard output its first lines', () => withPage(async (page) => {
   const words = Array.from({ length: 50 }, (_, index) => `w${index + 1}`);
-  await typeLine(`p ${words.join(' ')}`);
-  await waitForColumn('text', ['p', ...words.slice(0, 19)]);
-  assert.match(await text('#arguments tr:last-child'), /^… 31 more /);
+  await typeInto(page, '#line', `p ${words.join(' ')}`);
+  await waitForColumn(page, 'text', ['p', ...words.slice(0, 19)]);
+  assert.match(await textOf(page, '#arguments tr:last-child'), /^… 31 more /);
   const fullOutput = `ORVANEL by Kestrum<CR><LF>\n-----<CR><LF>\n${words.map((word) => `${word} <CR><LF>\n`).join('')}` +
     '-----<CR><LF>\nPress any key to exit.';
   const firstLines = fullOutput.split('\n').slice(0, 40).join('\n');
-  const stdout = await text('#stdout');
+  const stdout = await textOf(page, '#stdout');
   assert.ok(stdout.startsWith(`${firstLines}\n`), stdout);
   assert.match(stdout.slice(firstLines.length), /^\n\n… \d+ more bytes$/);
   assert.equal(await page.$eval('#stdout-more', (button) => button.hidden), false);
 
-  await clickButton('#arguments button.more');
-  await waitForColumn('text', ['p', ...words]);
+  await clickButton(page, '#arguments button.more');
+  await waitForColumn(page, 'text', ['p', ...words]);
   assert.equal(await page.$('#arguments button.more'), null, 'nothing is left to show');
-  await clickButton('#stdout-more');
+  await clickButton(page, '#stdout-more');
   await page.waitForFunction((wanted) => document.getElementById('stdout').textContent === wanted, { timeout: 30000 }, fullOutput);
   assert.equal(await page.$eval('#stdout-more', (button) => button.hidden), true);
   // A change in the middle of the line shows in the rows kept from the line before.
   words[29] = 'changed';
-  await page.$eval('#line', (field, line) => {
-    field.value = line;
-    field.dispatchEvent(new Event('input'));
-  }, `p ${words.join(' ')}`);
-  await waitForColumn('text', ['p', ...words]);
+  await setField(page, '#line', `p ${words.join(' ')}`);
+  await waitForColumn(page, 'text', ['p', ...words]);
+}));
+
+test("a long line's dumps say where they are cut; the table's headers stay in sight while it scrolls", () => withPage(async (page) => {
+  const words = Array.from({ length: 700 }, (_, index) => `w${index}`);
+  const line = `p ${words.join(' ')}`;
+  await page.select('#output', 'pipe');
+  await setField(page, '#line', line);
+  const escaped = await textOf(page, '#line-escaped');
+  assert.ok(escaped.startsWith(line.slice(0, 2048)), 'the first 2048 bytes as they are');
+  assert.equal(escaped.slice(2048), ` … (cut here: ${line.length - 2048} more bytes)`);
+  assert.match(await textOf(page, '#line-bytes'), new RegExp(` … \\(${line.length - 512} more bytes, ${line.length} in all\\)$`));
+  // A write through the pipe's buffer: its first 64 bytes, and how many more.
+  const write = await textOf(page, '#writes li');
+  const [, size, more, all] = write.match(/^WriteFile #1: (\d+) bytes: 4F 52 56 41 4E 45 4C(?: [0-9A-F]{2}){57} … \((\d+) more bytes, (\d+) in all\)$/) ?? [];
+  assert.ok(size, write);
+  assert.deepEqual([Number(more), Number(all)], [size - 64, Number(size)], write);
+
+  const offset = await page.evaluate(() => {
+    const area = document.querySelector('#argcon .scroll');
+    area.scrollTop = 300;
+    return document.querySelector('#argcon thead th').getBoundingClientRect().top - area.getBoundingClientRect().top;
+  });
+  assert.ok(Math.abs(offset) < 2, `the header is at the top of its scrolled area (off by ${offset}px)`);
+}));
+
+test('at 1280x900 the key area is in sight when the page opens', () => withPage(async (page) => {
+  const bottom = await page.$eval('#key-area', (area) => area.getBoundingClientRect().bottom);
+  assert.ok(bottom <= 900, `the key area ends at ${bottom}px`);
+}, { viewport: { width: 1280, height: 900 } }));
+
+test('opened from file:// the page says how to serve it', async () => {
+  const page = await chromium.browser.newPage();
+  try {
+    await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href, { waitUntil: 'load' });
+    const shown = await page.evaluate(() => ({
+      note: getComputedStyle(document.getElementById('serve-note')).display,
+      main: getComputedStyle(document.querySelector('main')).display,
+      text: document.getElementById('serve-note').textContent,
+    }));
+    assert.equal(shown.note, 'block');
+    assert.equal(shown.main, 'none');
+    assert.match(shown.text, /python3 -m http\.server/);
+  } finally {
+    await page.close();
+  }
 });
 
-test('the page loaded and ran with no console error', () => {
-  assert.deepEqual(errors, []);
+test('served over HTTP the note on serving is not shown', () => withPage(async (page) => {
+  assert.equal(await page.$eval('#serve-note', (note) => getComputedStyle(note).display), 'none');
+}));
+
+// ---- Links
+
+// The page's link once it has caught up with what the page shows: the page sets its address after
+// the frame that answers a change, and this waits for the same frame and the task queued after it.
+const linkOf = (page) => page.evaluate(() => new Promise((resolve) =>
+  requestAnimationFrame(() => setTimeout(() => setTimeout(() => resolve(location.href))))));
+
+// What the page shows, to compare two pages.
+const pageView = (page) => page.evaluate(() => {
+  const value = (id) => document.getElementById(id).value;
+  const text = (selector) => [...document.querySelectorAll(selector)].filter((node) => node.checkVisibility()).map((node) => node.textContent);
+  return {
+    mode: document.querySelector('input[name=mode]:checked').value,
+    fields: ['line', 'argument-list', 'code-page', 'output', 'module-name'].map(value),
+    shown: text('#arguments td, #stdout, #box-text, #parameters li, #console-line, #dialog-line, #console-check, #dialog-check, #line-bytes'),
+  };
 });
+
+test('a link opened in a new page shows the same state, and typing does not fill the history', () => withPage(async (page) => {
+  const historyBefore = await page.evaluate(() => history.length);
+  await page.select('#code-page', '932');
+  await page.select('#output', 'pipe');
+  await typeInto(page, '#module-name', 'D:\\my tools\\x.exe');
+  await typeInto(page, '#line', 'p \u8868"a b" \\x01\\x81\\t%&=#');
+  await page.waitForFunction(() => document.getElementById('line-bytes').textContent.startsWith('17 bytes'), { timeout: 30000 });
+  assert.equal(await page.evaluate(() => history.length), historyBefore, 'each keystroke replaces the entry');
+  const link = await linkOf(page);
+  assert.match(link, /#mode=line&cp=932&out=pipe&path=D:%5Cmy%20tools%5Cx\.exe&line=p%20%95%5C%22a%20b%22%20%01%81%09%25%26%3D%23$/);
+  const view = await pageView(page);
+  const { page: opened, errors } = await openPage(chromium.browser, link);
+  try {
+    assert.deepEqual(await pageView(opened), view);
+    assert.equal(await textOf(opened, '#fragment-note'), '');
+    assert.deepEqual(errors, []);
+  } finally {
+    await opened.close();
+  }
+}));
+
+test('a link with parts the page cannot use opens the default page for them and says what it left out', async () => {
+  const defaults = await withDefaultView();
+  const cases = [
+    ['#garbage', ['“garbage” (not a part of the page\'s state)'], {}],
+    ['#mode=bogus&cp=1234&out=pipe&line=%ZZ&path=a%00b&foo=1&out=file',
+      ['“mode=bogus” (the mode is line or arguments)', '“cp=1234” (not a code page the programs know)', '“line=%ZZ” (not bytes written as %XX)',
+        '“path=a%00b” (the program path holds a 0 byte at index 1', '“foo=1” (not a part of the page\'s state)', '“out=file” (out given twice)'],
+      { output: 'pipe' }],
+    [`#line=${'a'.repeat(32768)}`, ['(the line is 32768 bytes: a Windows command line holds at most 32767)'], {}],
+  ];
+  for (const [fragment, ignored, set] of cases) {
+    await withPage(async (page) => {
+      const note = await textOf(page, '#fragment-note');
+      for (const part of ignored) assert.ok(note.includes(part), `${fragment}: ${note} names ${part}`);
+      const view = await pageView(page);
+      const expected = structuredClone(defaults);
+      if (set.output) expected.fields[3] = set.output;
+      if (set.output) assert.deepEqual(view.fields, expected.fields, fragment);
+      else assert.deepEqual(view, expected, fragment);
+    }, { fragment });
+  }
+});
+
+// What the page shows when it opens with no fragment.
+async function withDefaultView() {
+  let view;
+  await withPage(async (page) => { view = await pageView(page); });
+  return view;
+}
+
+test('a change of mode is an entry of its own in the history: Back returns to the mode and the line before', () => withPage(async (page) => {
+  await setField(page, '#line', 'p "back"');
+  const before = await page.evaluate(() => history.length);
+  await linkOf(page);
+  await page.click('#mode-arguments');
+  await page.waitForFunction(() => !document.getElementById('arguments-input').hidden, { timeout: 30000 });
+  assert.match(await linkOf(page), /#mode=arguments&/);
+  assert.equal(await page.evaluate(() => history.length), before + 1);
+  await setField(page, '#argument-list', 'x\ny');
+  assert.equal(await page.evaluate(() => history.length), before + 1, 'typing in the new mode adds nothing');
+  await page.goBack();
+  await waitForColumn(page, 'text', ['p', 'back']);
+  assert.equal(await page.$eval('#mode-line', (radio) => radio.checked), true);
+  assert.match(await linkOf(page), /#mode=line&.*&line=p%20%22back%22$/);
+}));
+
+test('a fragment pasted into the open page takes effect', () => withPage(async (page) => {
+  await page.evaluate(() => { location.hash = '#mode=line&cp=1252&out=console&path=p&line=x%20y'; });
+  await waitForColumn(page, 'text', ['x', 'y']);
+  assert.equal(await page.$eval('#line', (field) => field.value), 'x y');
+}));
+
+test('the Copy link button puts the link of the state on the clipboard', () => withPage(async (page) => {
+  await chromium.browser.defaultBrowserContext().overridePermissions(site.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await setField(page, '#line', 'p "copied"');
+  await page.focus('#copy-link');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('link-note').textContent === 'Link copied.', { timeout: 30000 });
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  assert.equal(copied, await linkOf(page));
+  assert.match(copied, /line=p%20%22copied%22$/);
+}));
+
+// ---- Accessibility
+
+async function assertAccessible(page, state) {
+  const results = await new AxePuppeteer(page).analyze();
+  const violations = results.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+  assert.deepEqual(violations, [], `axe in ${state}`);
+}
+
+test('axe finds no violation at the start, with a long line, after a key and when opened from a link', () => withPage(async (page) => {
+  await assertAccessible(page, 'the start');
+  await setField(page, '#line', `p ${'"a b" c\\"d '.repeat(3000)}`.slice(0, 32767));
+  await assertAccessible(page, 'a long line');
+  await pressInKeyArea(page, 'F1');
+  await assertAccessible(page, 'a key pressed');
+  const { page: opened } = await openPage(chromium.browser, await linkOf(page));
+  try {
+    await assertAccessible(opened, 'a link opened');
+  } finally {
+    await opened.close();
+  }
+}));
+
+test('everything is reached from the keyboard alone, each with a visible focus', () => withPage(async (page) => {
+  const reached = [];
+  for (let step = 0; step < 20; step++) {
+    await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => {
+      const active = document.activeElement;
+      const style = getComputedStyle(active);
+      return { id: active.id || active.getAttribute('aria-label') || active.tagName, outline: style.outlineStyle, width: style.outlineWidth };
+    });
+    if (focused.id === 'BODY' || reached.some((seen) => seen.id === focused.id)) break;
+    reached.push(focused);
+  }
+  const ids = reached.map((focused) => focused.id);
+  for (const wanted of ['mode-line', 'line', 'code-page', 'output', 'module-name', 'copy-link', 'key-area', 'ArgumentList', 'stdout', 'writes', 'parameters']) {
+    assert.ok(ids.includes(wanted), `${wanted} is reached by Tab: ${ids}`);
+  }
+  for (const focused of reached) assert.ok(focused.outline !== 'none' && focused.width !== '0px', `${focused.id} shows its focus`);
+  // The mode is chosen with the arrow keys, as in any group of radio buttons.
+  await page.focus('#mode-line');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => !document.getElementById('arguments-input').hidden, { timeout: 30000 });
+}));
+
+// ---- The arguments mode: lines made from arguments, checked by the native programs
+
+// What native argcon and argbox show for exactly these arguments.
+const expectedConsoleOutput = (args) => [...bytes('ORVANEL by Kestrum\r\n-----\r\n'),
+  ...(args.length === 0 ? bytes('No command line!\r\n') : args.flatMap((argument) => [...argument, 0x20, 0x0A]).flatMap((byte) => (byte === 0x0A ? [0x0D, 0x0A] : [byte]))),
+  ...bytes('-----\r\nPress any key to exit.')];
+const expectedBoxOutput = (args) => [...bytes('Orvanel.\n'),
+  ...(args.length === 0 ? bytes('No parameters in command line!') : args.flatMap((argument) => [...argument, 0x20])), 0x0A];
+
+// Each list under a code page, with the program path, and the index of the argument the dialog rules
+// cannot express (when they cannot).
+const argumentLists = [
+  { name: 'spaces', args: ['a', 'b c', ' lead', 'trail '] },
+  { name: 'tabs', args: ['tab\there', '\t'] },
+  { name: 'empty arguments', args: ['', 'x', ''], dialogProblem: 0 },
+  { name: 'no arguments', args: [] },
+  { name: 'quotes', args: ['"', 'a"b', '""', 'a b"c'], dialogProblem: 0 },
+  { name: 'backslash runs before quotes', args: ['a\\"b', 'a\\\\"b', '\\\\\\"', 'x y\\\\"'], dialogProblem: 0 },
+  { name: 'backslash runs at the end', args: ['x\\', 'a b\\', 'a b\\\\', '\\\\server\\share', 'c:\\dir with space\\'] },
+  { name: 'control and high bytes', args: ['a\x01b', '\x7F', 'caf\xE9', 'a\nb', 'c\rd'] },
+  { name: 'a program path with a space', path: 'C:\\Program Files\\x.exe', args: ['a b', 'c'] },
+  { name: 'a program path with a backslash at its end and a space', path: 'C:\\my dir\\', args: ['x'] },
+  { name: 'a plain program path', path: 'prog', args: ['"a b"'], dialogProblem: 0 },
+  { name: 'an empty program path', path: '', args: ['a'], dialogProblem: -1 },
+  { name: 'a two-byte character ending in 0x5C before a quote', codePage: 932, args: ['\x95\x5C"a b"', 'x\x95\x5C"'], dialogProblem: 0 },
+  { name: 'a two-byte character ending in 0x5C at the end of a quoted argument', codePage: 932, args: ['a \x95\x5C', '\x95\x5C', 'b\\ \x95\x5C\\'] },
+  { name: 'a two-byte character whose second byte is a quote or a space', codePage: 932, args: ['\x81"', 'x\x81 y', '\x81\ty'] },
+  { name: 'a program path with a two-byte character ending in 0x5C', codePage: 932, path: 'C:\\\x95\x5C dir\\p.exe', args: ['a'] },
+  { name: 'a lone lead byte as the last argument', codePage: 932, args: ['a b', 'x\x81'] },
+  { name: 'the same bytes under 1252 are single bytes', codePage: 1252, args: ['\x95\x5C"a b"', 'a \x95\x5C', 'x\x81'], dialogProblem: 0 },
+];
+
+// Each list through orvanel.quote, one after the other (every call makes two instances, and the
+// browser holds only so many memories at once): its lines, or the message it was refused with.
+function quoteLists(page, lists) {
+  return page.evaluate(async (all) => {
+    const results = [];
+    for (const { args, path: programPath, codePage } of all) {
+      try {
+        const result = await orvanel.quote(args.map((argument) => Uint8Array.from(argument)), { codePage, moduleName: Uint8Array.from(programPath) });
+        results.push({ console: Array.from(result.console), dialog: result.dialog && Array.from(result.dialog), dialogProblem: result.dialogProblem });
+      } catch (error) {
+        results.push({ refused: error.message });
+      }
+    }
+    return results;
+  }, lists);
+}
+
+test('the arguments mode: each list under 1252 and 932 comes back exactly through the native argcon and argbox', () => withPage(async (page) => {
+  const lists = argumentLists.map((list) => ({ ...list, codePage: list.codePage ?? 1252, path: bytes(list.path ?? 'C:\\tools\\prog.exe'), args: list.args.map(bytes) }));
+  const quoted = await quoteLists(page, lists);
+  lists.forEach((list, index) => {
+    const { console: consoleLine, dialog, dialogProblem, refused } = quoted[index];
+    assert.equal(refused, undefined, list.name);
+    const label = `${list.name} under ${list.codePage} (console line ${hex(consoleLine)})`;
+    const native = runNative('argcon', consoleLine, list.codePage, false);
+    assert.deepEqual(native.stdout, expectedConsoleOutput(list.args), `${label}: native argcon`);
+    assert.deepEqual(consoleLine.slice(0, list.path.length + 2).filter((byte) => byte !== 0x22).slice(0, list.path.length), list.path, `${label}: the path first`);
+    if (list.dialogProblem === undefined) {
+      assert.equal(dialogProblem, null, label);
+      const box = runNative('argbox', dialog, list.codePage, false);
+      assert.deepEqual(box.stdout, expectedBoxOutput(list.args), `${list.name} under ${list.codePage} (dialog line ${hex(dialog)}): native argbox`);
+    } else {
+      assert.equal(dialog, null, label);
+      assert.equal(dialogProblem.argument, list.dialogProblem, `${label}: ${dialogProblem.reason}`);
+      assert.match(dialogProblem.reason, /^(it|the) .{10,}/, label);
+    }
+  });
+}));
+
+test('random argument lists under 1252 and 932 come back exactly through the native argcon and argbox', () => withPage(async (page) => {
+  const seed = Number(process.env.SEED ?? Date.now() % 1000000);
+  console.log(`random argument lists: seed ${seed} (SEED=${seed} makes them again)`);
+  const random = generator(seed);
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  const interesting = [0x20, 0x09, 0x22, 0x22, 0x5C, 0x5C, 0x5C, 0x61, 0x81, 0x95, 0xE0, 0x0A, 0x01, 0x7F, 0xA0];
+  const lists = [];
+  for (let index = 0; index < 120; index++) {
+    const args = Array.from({ length: Math.floor(random() * 5) }, () =>
+      Array.from({ length: Math.floor(random() * 7) }, () => (random() < 0.8 ? pick(interesting) : 1 + Math.floor(random() * 255))));
+    const programPath = random() < 0.3 ? bytes('C:\my dir\p.exe') : bytes('p');
+    lists.push({ args, path: programPath, codePage: index % 2 ? 932 : 1252 });
+  }
+  const quoted = await quoteLists(page, lists);
+  let checked = 0;
+  lists.forEach((list, index) => {
+    const result = quoted[index];
+    const label = `list ${index} under ${list.codePage}: ${JSON.stringify(list.args.map(hex))}`;
+    if (result.refused) {
+      // Only a lone lead byte before another argument cannot be written for argcon.
+      assert.match(result.refused, /args\[\d+\] cannot be written .* it /, `${label}: ${result.refused}`);
+      return;
+    }
+    assert.deepEqual(runNative('argcon', result.console, list.codePage, false).stdout, expectedConsoleOutput(list.args), `${label}: argcon on ${hex(result.console)}`);
+    if (result.dialog) {
+      assert.deepEqual(runNative('argbox', result.dialog, list.codePage, false).stdout, expectedBoxOutput(list.args), `${label}: argbox on ${hex(result.dialog)}`);
+    } else {
+      const argument = list.args[result.dialogProblem.argument];
+      assert.ok(argument.length === 0 || argument.includes(0x22) || list.codePage === 932, `${label}: ${JSON.stringify(result.dialogProblem)}`);
+    }
+    checked++;
+  });
+  assert.ok(checked > 60, `${checked} lists checked`);
+}));
+
+test('quoting writes an argument the rules keep whole as it is, and quotes only where they need it', () => withPage(async (page) => {
+  const lines = await page.evaluate(async () => {
+    const line = async (args) => {
+      const { console: consoleLine, dialog } = await orvanel.quote(args, { moduleName: 'p' });
+      return [String.fromCharCode(...consoleLine), dialog && String.fromCharCode(...dialog)];
+    };
+    return [await line(['a', 'b\\c', 'd\\\\e']), await line(['a b']), await line(['a\\"b']), await line(['a b\\']), await line([])];
+  });
+  assert.deepEqual(lines, [
+    ['p a b\\c d\\\\e', 'p a b\\c d\\\\e'],
+    ['p "a b"', 'p "a b"'],
+    ['p a\\\\\\"b', null],
+    ['p "a b"\\', 'p "a b\\"'],
+    ['p', 'p'],
+  ]);
+}));
+
+const badQuotes = [
+  ['orvanel.quote("a")', TypeError, /^orvanel\.quote: args must be an array of arguments \(each a Uint8Array or a string\), not the string "a"$/],
+  ['orvanel.quote([1])', TypeError, /^orvanel\.quote: args\[0\] must be a Uint8Array \(its bytes\) or a string/],
+  ['orvanel.quote(["a", new Uint8Array([0x61, 0])])', RangeError, /args\[1\] holds a 0 byte at index 1/],
+  ['orvanel.quote([new Uint8Array(32768).fill(0x61)])', RangeError, /args\[0\] is 32768 bytes: .* at most 32767/],
+  ['orvanel.quote([new Uint8Array(20000).fill(0x61), new Uint8Array(20000).fill(0x61)])', RangeError, /args\[1\] cannot be written on a command line by the console rules: the command line/],
+  ['orvanel.quote([Uint8Array.of(0x81), "a"], { codePage: 932 })', RangeError, /args\[0\] cannot be written on a command line by the console rules: it /],
+  ['orvanel.quote(["a"], { moduleName: "a \\"b" })', RangeError, /moduleName cannot be written on a command line by the console rules: it /],
+  ['orvanel.quote(["a"], { output: "pipe" })', TypeError, /unknown option "output"; the options are codePage, moduleName$/],
+  ['orvanel.quote(["a"], { codePage: 437 })', RangeError, /codePage must be one of .*, not 437/],
+  ['orvanel.quote(["\\u8868"])', RangeError, /args\[0\] holds the character 表 .* code page 1252/],
+];
+
+test('orvanel.quote rejects bad input with a TypeError or RangeError that names the argument or option', () => withPage((page) => assertRejections(page, badQuotes)));
+
+// Sets the arguments field and waits for the page's answer.
+async function enterArguments(page, args, programPath) {
+  if (!(await page.$eval('#mode-arguments', (radio) => radio.checked))) {
+    await page.click('#mode-arguments');
+    await page.waitForFunction(() => !document.getElementById('arguments-input').hidden, { timeout: 30000 });
+  }
+  if (programPath !== undefined) await setField(page, '#module-name', programPath);
+  await setField(page, '#argument-list', args.join('\n'));
+}
+
+test('the arguments mode shows both lines, their checks by the real programs, and the argument the dialog rules cannot write', () => withPage(async (page) => {
+  await enterArguments(page, ['two words', 'c\\\\"d', '\\x01'], 'C:\\my tools\\p.exe');
+  assert.equal(await textOf(page, '#console-line'), '"C:\\my tools\\p.exe" "two words" c\\\\\\\\\\"d \u2401');
+  assert.equal(await textOf(page, '#console-check'), '✓ argcon run on this line gives back the program path and all 3 arguments exactly');
+  assert.equal(await textOf(page, '#dialog-line'), 'none');
+  assert.equal(await textOf(page, '#dialog-check'), 'No line gives argbox these parameters: argument 2: it holds a double quote, which the dialog rules always remove.');
+  // The panels below show the programs on the lines made.
+  await waitForColumn(page, 'text', ['C:\\my tools\\p.exe', 'two words', 'c\\\\"d', '\u2401']);
+  await enterArguments(page, ['two words', 'e\\f', '\\x01']);
+  assert.equal(await textOf(page, '#dialog-line'), '"C:\\my tools\\p.exe" "two words" e\\f "\u2401"');
+  assert.equal(await textOf(page, '#dialog-check'), '✓ argbox run on this line gives back all 3 arguments exactly');
+  assert.deepEqual(await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent)), ['two words', 'e\\f', '\u2401']);
+  // The limits of the fields hold here too.
+  await enterArguments(page, ['a', '\\x00']);
+  assert.match(await textOf(page, '#problems'), /^argument 2: \\x00 would end the line/);
+  await enterArguments(page, ['a', 'x'], '"C:\\a b"');
+  assert.match(await textOf(page, '#problems'), /^no command line gives argcon these arguments: the program path: it /);
+}));
+
+test('the arguments mode: a link opens the same lists, axe finds no violation', () => withPage(async (page) => {
+  await page.select('#code-page', '932');
+  await enterArguments(page, ['\u8868"a b"', '', 'x\\t'], 'C:\\\u8868 dir\\p.exe');
+  await assertAccessible(page, 'the arguments mode');
+  const link = await linkOf(page);
+  assert.match(link, /#mode=arguments&cp=932&out=console&path=C:%5C%95%5C%20dir%5Cp\.exe&arg=%95%5C%22a%20b%22&arg=&arg=x%09$/);
+  const view = await pageView(page);
+  const { page: opened, errors } = await openPage(chromium.browser, link);
+  try {
+    assert.deepEqual(await pageView(opened), view);
+    assert.deepEqual(errors, []);
+  } finally {
+    await opened.close();
+  }
+}));
+
+if (process.env.ORDER_SEED !== undefined) {
+  const random = generator(Number(process.env.ORDER_SEED));
+  for (let index = tests.length - 1; index > 0; index--) {
+    const other = Math.floor(random() * (index + 1));
+    [tests[index], tests[other]] = [tests[other], tests[index]];
+  }
+  console.log(`tests in the order of ORDER_SEED=${process.env.ORDER_SEED}`);
+}
+for (const [name, body] of tests) nodeTest(name, body);

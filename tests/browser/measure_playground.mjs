@@ -7,6 +7,9 @@ const chromium = await launchBrowser();
 const { page } = await openPage(chromium.browser, site.url);
 
 const figures = await page.evaluate(async () => {
+  // argbox on the main thread, as the page runs a short line.
+  const { runArgbox } = await import('./modules.js');
+  const runArgboxHere = (line) => runArgbox(line, { codePage: 1252, moduleName: bytes('argbox.exe') });
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const worst = (list) => Math.max(...list);
   const spaced = (length, unit) => { let text = 'p '; while (text.length + unit.length <= length) text += unit; return text; };
@@ -48,9 +51,11 @@ const figures = await page.evaluate(async () => {
     argconApi32767: await timeApi(() => orvanel.argcon(bytes(longConsole[0]), { output: 'pipe' })),
     argconApi32767Quoted: await timeApi(() => orvanel.argcon(bytes(longQuoted[0]), { output: 'pipe' })),
     argboxApi4096: await timeApi(() => orvanel.argbox(bytes(box4k[0]))),
-    argboxMainThread4096: await timeApi(() => runArgbox(bytes(box4k[0]), {})),
-    argboxMainThread4096Words1000: await timeApi(() => runArgbox(bytes(spaced(2002, 'a ')), {})),
-    argboxMainThread4096Words100: await timeApi(() => runArgbox(bytes(spaced(4096, 'abcdefghijklmnopqrstuvwxyzabcdefghijklmn ')), {})),
+    argboxMainThread4096: await timeApi(() => runArgboxHere(bytes(box4k[0]))),
+    argboxMainThread4096Words1000: await timeApi(() => runArgboxHere(bytes(spaced(2002, 'a ')))),
+    argboxMainThread4096Words100: await timeApi(() => runArgboxHere(bytes(spaced(4096, 'abcdefghijklmnopqrstuvwxyzabcdefghijklmn ')))),
+    // Both lines for 9000 arguments, about 30 KiB each: two fresh instances and their quoting.
+    quoteApi9000Arguments: await timeApi(() => orvanel.quote(Array.from({ length: 9000 }, (_, index) => (index % 3 ? 'a' : 'b c')), { moduleName: 'p' })),
     argconView32767: await timeView(longConsole, 'stdout'),
     argconView32767Pipe: await (async () => {
       document.getElementById('output').value = 'pipe';

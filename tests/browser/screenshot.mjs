@@ -1,16 +1,29 @@
-// The screenshot of the page for docs/: an example line typed, F1 pressed in the key area.
-// Usage: node screenshot.mjs SITE_DIR OUT.png [WIDTH HEIGHT]
+// The screenshots of the page for docs/: an example line typed and F1 pressed in the key area, and
+// the arguments mode with a list that the dialog rules can write and one they cannot.
+// Usage: node screenshot.mjs SITE_DIR OUT_DIR [WIDTH HEIGHT]
+import path from 'node:path';
 import { serveSite, launchBrowser, openPage } from './browser.mjs';
 
-const [siteDir, out, width = '1280', height = '1100'] = process.argv.slice(2);
+const [siteDir, outDir, width = '1280', height = '1100'] = process.argv.slice(2);
 const site = await serveSite(siteDir);
 const chromium = await launchBrowser();
+const viewport = { width: Number(width), height: Number(height) };
+
 const { page } = await openPage(chromium.browser, site.url);
-await page.setViewport({ width: Number(width), height: Number(height) });
+await page.setViewport(viewport);
 await page.focus('#key-area');
 await page.keyboard.press('F1');
 await page.waitForFunction(() => document.getElementById('key-name').textContent === 'F1');
 await page.focus('#line');
-await page.screenshot({ path: out, fullPage: true });
+await page.screenshot({ path: path.join(outDir, 'playground.png'), fullPage: true });
+
+// The arguments mode as a link opens it.
+const args = ['C:\\my dir\\', 'say "hi"', 'a\\\\b c'];
+const fragment = `#mode=arguments&cp=1252&out=console&path=C:%5CProgram%20Files%5Ctool.exe&${args.map((argument) =>
+  `arg=${[...argument].map((character) => `%${character.charCodeAt(0).toString(16).padStart(2, '0')}`).join('')}`).join('&')}`;
+const { page: argumentsPage } = await openPage(chromium.browser, site.url + fragment);
+await argumentsPage.setViewport(viewport);
+await argumentsPage.focus('#argument-list');
+await argumentsPage.screenshot({ path: path.join(outDir, 'playground-arguments.png'), clip: { x: 0, y: 0, ...viewport, height: 720 } });
 await chromium.close();
 site.close();

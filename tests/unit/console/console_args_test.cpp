@@ -13,24 +13,11 @@
 
 #include "console/argcon.h"
 #include "platform/double/platform_double.h"
+#include "tests/byte_notation.h"
 
 namespace {
 
 using Elements = std::vector<std::string>;
-
-// Text written as in the tables below: {hh} stands for the byte of hexadecimal value hh.
-std::string from_notation(const std::string& notation) {
-    std::string bytes;
-    for (std::size_t i = 0; i < notation.size(); ++i) {
-        if (notation[i] == '{' && i + 3 < notation.size() && notation[i + 3] == '}') {
-            bytes += static_cast<char>(std::stoi(notation.substr(i + 1, 2), nullptr, 16));
-            i += 3;
-        } else {
-            bytes += notation[i];
-        }
-    }
-    return bytes;
-}
 
 // A copy of a text whose NUL is the last readable byte: the page after it is PROT_NONE, so a read past
 // the NUL ends the test with a fault.

@@ -1,0 +1,45 @@
+// Quoting: a program path and a list of arguments turned into the raw command line that a rule set
+// cuts back into exactly them, or the first element that the rule set cannot express and why.
+//
+// Both rule sets write the program path first, then every argument after one space. Each element is
+// written as it is wherever the rules keep it whole, and otherwise with the fewest quotes and
+// backslashes that the rules need (see console_quote.cpp and dialog_quote.cpp for each set's rules).
+// Every element but the last can be followed by more: only an element ending in a lead byte with no
+// byte after it is left open, and that one can only end the line.
+#pragma once
+
+#include <cstdint>
+
+// A byte string and its length. On wasm32 this is two 32-bit words, the layout in which the page hands
+// the arguments over.
+struct ByteString {
+    const char* bytes;
+    std::uint32_t length;
+};
+
+struct QuoteList {
+    ByteString program_path;
+    const ByteString* arguments;
+    std::uint32_t count;
+    const bool* lead_bytes;   // 256 flags, one per byte value: the lead bytes of the code page
+};
+
+// The element a problem names when it is the program path rather than an argument.
+inline constexpr std::int32_t program_path_index = -1;
+
+// The longest command line a process can be started with, in bytes.
+inline constexpr std::uint32_t longest_command_line = 32767;
+
+struct QuoteResult {
+    std::uint32_t length;   // the bytes of the line; 0 when reason is set
+    std::int32_t element;   // when reason is set: the index of the argument, or program_path_index
+    const char* reason;     // null when the line was made; otherwise a sentence saying why it cannot be
+};
+
+// The line that argcon's rules cut into the program path (element 0) and the arguments. It is measured
+// when destination is null, and written there otherwise (length bytes, no NUL), by one and the same walk.
+QuoteResult quote_console(const QuoteList& list, char* destination);
+
+// The line whose parameters by argbox's rules are the arguments, in order, and nothing more; measured
+// or written like quote_console.
+QuoteResult quote_dialog(const QuoteList& list, char* destination);

@@ -1,0 +1,80 @@
+// What both rule sets' quoting shares: the line measured or written, the stepping by characters, and
+// the order of the elements on the line with the problems that no rule set can write around.
+#pragma once
+
+#include <cstdint>
+
+#include "quote/quote.h"
+
+// The line being made: every byte is counted, and written too when there is a destination.
+struct LineWriter {
+    char* destination;
+    std::uint32_t length;
+};
+
+inline void put_byte(LineWriter& line, char byte) {
+    if (line.destination != nullptr) line.destination[line.length] = byte;
+    ++line.length;
+}
+
+inline void put_bytes(LineWriter& line, const char* bytes, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) put_byte(line, bytes[i]);
+}
+
+// The length of the character at index of text: two bytes for a lead byte with a byte after it in
+// text, one otherwise. The splitters step the same way, so a second byte is never a quote, a backslash
+// or a separator to them, nor to the quoting.
+inline std::uint32_t character_length(const ByteString& text, std::uint32_t index, const bool* lead_bytes) {
+    const bool lead = lead_bytes[static_cast<unsigned char>(text.bytes[index])];
+    return lead && index + 1 < text.length ? 2 : 1;
+}
+
+// Writes one element, the last on the line or not, and gives null; or gives the reason it cannot be
+// written, having written nothing.
+using ElementWriter = const char* (*)(LineWriter& line, const ByteString& element, const bool* lead_bytes, bool last);
+
+namespace quote_reasons {
+inline constexpr char zero_byte[] = "it holds a zero byte, which would end the command line";
+inline constexpr char lone_lead_byte[] =
+    "it ends in the first byte of a two-byte character, which would take the next byte of the line along";
+inline constexpr char too_long[] = "the command line would be longer than 32767 bytes";
+}  // namespace quote_reasons
+
+// True when text ends in a lead byte with no byte after it: on the line, that byte takes whatever comes
+// next into its character, so nothing may follow the element.
+inline bool ends_in_lone_lead_byte(const ByteString& text, const bool* lead_bytes) {
+    std::uint32_t i = 0;
+    while (i + 1 < text.length) i += character_length(text, i, lead_bytes);
+    return i + 1 == text.length && lead_bytes[static_cast<unsigned char>(text.bytes[i])];
+}
+
+inline bool holds_zero_byte(const ByteString& text) {
+    for (std::uint32_t i = 0; i < text.length; ++i)
+        if (text.bytes[i] == '\0') return true;
+    return false;
+}
+
+// Checks what holds for every rule set, then has the rule set write the element.
+inline const char* write_element(ElementWriter write, LineWriter& line, const ByteString& element,
+                                 const bool* lead_bytes, bool last) {
+    if (holds_zero_byte(element)) return quote_reasons::zero_byte;
+    if (!last && ends_in_lone_lead_byte(element, lead_bytes)) return quote_reasons::lone_lead_byte;
+    return write(line, element, lead_bytes, last);
+}
+
+// The program path, then each argument after one space; the first element that cannot be written, or
+// that makes the line too long, ends the walk with its reason.
+inline QuoteResult quote_line(ElementWriter write_path, ElementWriter write_argument, const QuoteList& list,
+                              char* destination) {
+    LineWriter line{destination, 0};
+    const char* reason = write_element(write_path, line, list.program_path, list.lead_bytes, list.count == 0);
+    if (reason == nullptr && line.length > longest_command_line) reason = quote_reasons::too_long;
+    if (reason != nullptr) return {0, program_path_index, reason};
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        put_byte(line, ' ');
+        reason = write_element(write_argument, line, list.arguments[i], list.lead_bytes, i + 1 == list.count);
+        if (reason == nullptr && line.length > longest_command_line) reason = quote_reasons::too_long;
+        if (reason != nullptr) return {0, static_cast<std::int32_t>(i), reason};
+    }
+    return {line.length, 0, nullptr};
+}

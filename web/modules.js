@@ -1,0 +1,252 @@
+// The programs' modules: fetched and compiled once, instantiated afresh for every run. What the page
+// hands a run (the settings, the key records) is laid out by the numbers the module itself exports
+// ("page_numbers"), so the page holds no copy of the C++ side's layout, handles or flags.
+
+const moduleFiles = { argcon: 'argcon.wasm', argbox: 'argbox.wasm' };
+export const defaultModuleNames = {
+  argcon: 'C:\\Program Files\\Orvanel\\argcon.exe',
+  argbox: 'C:\\Program Files\\Orvanel\\argbox.exe',
+};
+// The file type standard output has for each output kind; "missing" has no handle at all.
+export const outputFileTypes = { console: 'file_type.char', pipe: 'file_type.pipe', file: 'file_type.disk', missing: 'file_type.unknown' };
+const compiled = {};
+
+// The compiled module of program ('argcon' or 'argbox'), or module itself when it is one already (a
+// worker is handed the compiled module).
+export function compiledModule(program) {
+  if (program instanceof WebAssembly.Module) return program;
+  if (!compiled[program]) {
+    compiled[program] = fetch(new URL(moduleFiles[program], import.meta.url))
+      .then((response) => {
+        if (!response.ok) throw new Error(`${moduleFiles[program]}: ${response.status}`);
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.compile(bytes));
+  }
+  return compiled[program];
+}
+
+// Thrown by the module's ExitProcess to end the run.
+class ProcessExit {
+  constructor(status) { this.status = status | 0; }
+}
+
+function stringAt(memory, address) {
+  const all = new Uint8Array(memory.buffer);
+  return all.slice(address, all.indexOf(0, address));
+}
+
+// The numbers of one instance, by name, the known code pages they describe
+// ([{ id, maxCharSize, leadBytes: [[low, high], ...] }]), the key flags and the box styles by name.
+function readNumbers(exports) {
+  const view = new DataView(exports.memory.buffer);
+  const numbers = {};
+  for (let at = exports.page_numbers(); view.getUint32(at, true) !== 0; at += 8) {
+    const name = String.fromCharCode(...stringAt(exports.memory, view.getUint32(at, true)));
+    numbers[name] = view.getUint32(at + 4, true);
+  }
+  const codePages = [];
+  for (let index = 0; index < numbers['code_pages.count']; index++) {
+    const at = exports.known_code_pages() + index * numbers['code_pages.size'];
+    const leadBytes = [];
+    const pairs = at + numbers['code_page.lead_bytes'];
+    for (let pair = 0; pair + 1 < numbers['code_page.lead_bytes.size']; pair += 2) {
+      const low = view.getUint8(pairs + pair);
+      const high = view.getUint8(pairs + pair + 1);
+      if (low === 0 || high === 0) break;
+      leadBytes.push([low, high]);
+    }
+    const maxCharSize = view.getUint32(at + numbers['code_page.max_char_size'], true);
+    codePages.push({ id: view.getUint32(at + numbers['code_page.id'], true), maxCharSize, leadBytes: maxCharSize > 1 ? leadBytes : [] });
+  }
+  // The numbers of one family (key_flag.*, box_style.*) by their own names.
+  const family = (prefix) => Object.fromEntries(Object.entries(numbers).filter(([name]) => name.startsWith(prefix))
+    .map(([name, value]) => [name.slice(prefix.length), value]));
+  const keyFlags = family('key_flag.');
+  const boxStyles = family('box_style.');
+  // A name the module does not export is a module built from other sources than the page: said at
+  // once, rather than read as undefined.
+  const named = new Proxy(numbers, {
+    get(all, name) {
+      if (!(name in all)) throw new Error(`the module exports no number named ${String(name)}`);
+      return all[name];
+    },
+  });
+  return { numbers: named, codePages, keyFlags, boxStyles };
+}
+
+const numbersOfModule = new WeakMap();
+
+function imports(run) {
+  let memoryBytes = new Uint8Array(0);
+  return {
+    page: {
+      write_file: (handle, address, count) => {
+        if (memoryBytes.buffer !== run.memory.buffer) memoryBytes = new Uint8Array(run.memory.buffer);
+        run.write(handle, memoryBytes, address, count);
+      },
+      message_box: (owner, text, caption, style) => run.boxes.push({
+        owner, text: stringAt(run.memory, text), caption: new TextDecoder('windows-1252').decode(stringAt(run.memory, caption)), style,
+      }),
+      exit_process: (status) => { throw new ProcessExit(status); },
+    },
+  };
+}
+
+// The numbers of program's module (see readNumbers), read once from an instance of its own.
+export async function moduleNumbers(program) {
+  const module = await compiledModule(program);
+  if (!numbersOfModule.has(module)) {
+    const instance = await WebAssembly.instantiate(module, imports({}));
+    numbersOfModule.set(module, readNumbers(instance.exports));
+  }
+  return numbersOfModule.get(module);
+}
+
+// Runs program on a fresh instance with the line and options (bytes already checked: a Uint8Array
+// line and moduleName without a 0, a known codePage and output kind, key records as numbers) and hands
+// back what it did: its writes and boxes, its status, and the instance's exports for reading what
+// the run left in memory.
+export async function runModule(program, line, { codePage, output = 'file', keys = [], moduleName, module }) {
+  const compiledProgram = await compiledModule(module ?? program);
+  const { numbers } = await moduleNumbers(compiledProgram);
+  // Every write's bytes go into one growing area, and each write is kept as its place there: a line
+  // can make tens of thousands of writes.
+  let written = new Uint8Array(65536);
+  let writtenLength = 0;
+  const writePlaces = [];
+  const run = {
+    boxes: [], status: null, exports: null, memory: null,
+    write(handle, memoryBytes, address, count) {
+      if (writtenLength + count > written.length) {
+        const larger = new Uint8Array(Math.max(2 * written.length, writtenLength + count));
+        larger.set(written.subarray(0, writtenLength));
+        written = larger;
+      }
+      for (let index = 0; index < count; index++) written[writtenLength + index] = memoryBytes[address + index];
+      writePlaces.push(handle, writtenLength, count);
+      writtenLength += count;
+    },
+  };
+  const instance = await WebAssembly.instantiate(compiledProgram, imports(run));
+  const exports = instance.exports;
+  run.exports = exports;
+  run.memory = exports.memory;
+
+  const commandLine = put(exports, line, true);
+  const moduleFileName = put(exports, moduleName, true);
+  const keyAddress = exports.reserve(keys.length * numbers['key.size']);
+  const view = new DataView(run.memory.buffer);
+  keys.forEach((key, index) => {
+    const at = keyAddress + index * numbers['key.size'];
+    view.setUint32(at + numbers['key.key_down'], key.keyDown ? 1 : 0, true);
+    view.setUint32(at + numbers['key.character'], key.char, true);
+    view.setUint32(at + numbers['key.scan_code'], key.scan, true);
+    view.setUint32(at + numbers['key.flags'], key.flags, true);
+  });
+  const at = exports.settings();
+  view.setUint32(at + numbers['settings.command_line'], commandLine, true);
+  view.setUint32(at + numbers['settings.module_file_name'], moduleFileName, true);
+  view.setUint32(at + numbers['settings.code_page'], codePage, true);
+  view.setUint32(at + numbers['settings.output_type'], numbers[outputFileTypes[output]], true);
+  view.setUint32(at + numbers['settings.keys'], keyAddress, true);
+  view.setUint32(at + numbers['settings.key_count'], keys.length, true);
+  try {
+    exports.run();
+  } catch (end) {
+    if (!(end instanceof ProcessExit)) throw end;
+    run.status = end.status;
+  }
+  // The writes to one handle: how many, the bytes of each, and all their bytes.
+  run.writesTo = (handle) => {
+    const places = [];
+    for (let index = 0; index < writePlaces.length; index += 3) {
+      if (writePlaces[index] === handle) places.push(writePlaces[index + 1], writePlaces[index + 2]);
+    }
+    const count = places.length / 2;
+    const chunk = (index) => written.subarray(places[2 * index], places[2 * index] + places[2 * index + 1]);
+    const everyWrite = count === writePlaces.length / 3;
+    const all = everyWrite ? written.subarray(0, writtenLength) : joined(Array.from({ length: count }, (_, index) => chunk(index)));
+    return { count, chunk, all };
+  };
+  run.numbers = numbers;
+  return run;
+}
+
+// bytes copied into a block of the instance's heap, with a NUL after them when ended; their address.
+function put(exports, bytes, ended) {
+  const address = exports.reserve(bytes.length + (ended ? 1 : 0));
+  const view = new Uint8Array(exports.memory.buffer, address, bytes.length + (ended ? 1 : 0));
+  view.set(bytes);
+  if (ended) view[bytes.length] = 0;
+  return address;
+}
+
+function joined(chunks) {
+  const all = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    all.set(chunk, at);
+    at += chunk.length;
+  }
+  return all;
+}
+
+// argcon on line: standard output and its WriteFile calls, the status, the ArgumentList (element 0
+// included: how many, and each read when asked for, since a long line has thousands) and the second
+// byte of a two-byte key code still pending.
+export async function runArgcon(line, options) {
+  const run = await runModule('argcon', line, options);
+  const writes = run.writesTo(run.numbers['handle.standard_output']);
+  // Nothing is allocated after the run, so views into its memory stay as they are.
+  const memory = new Uint8Array(run.memory.buffer);
+  const argument = (index) => {
+    const start = run.exports.argument(index);
+    return memory.subarray(start, memory.indexOf(0, start));
+  };
+  return {
+    stdout: writes.all, writes, status: run.status, argumentCount: run.exports.argument_count(), argument,
+    pending: run.exports.pending_byte(),
+  };
+}
+
+// argbox on line: the boxes it showed, the status, and its parameters after the name.
+export async function runArgbox(line, options) {
+  const run = await runModule('argbox', line, options);
+  const parameters = [];
+  let position = run.exports.next_parameter(0);
+  for (;;) {
+    position = run.exports.next_parameter(position);
+    const length = run.exports.parameter_length();
+    if (length === 0) break;
+    parameters.push(new Uint8Array(run.memory.buffer, run.exports.parameter_bytes(), length).slice());
+  }
+  const boxes = run.boxes.map(({ text, caption, style }) => ({ text, caption, style }));
+  return { boxes, status: run.status, parameters, owners: run.boxes.map((box) => box.owner) };
+}
+
+// The line that program's rules cut back into the program path and the arguments (checked bytes), in
+// code page codePage: { line } when they can express them, { problem: { argument, reason } } when
+// they cannot, argument the index of the first argument they cannot write, or -1 for the path.
+export async function runQuote(program, path, args, codePage, module) {
+  const compiledProgram = await compiledModule(module ?? program);
+  const { numbers } = await moduleNumbers(compiledProgram);
+  const run = { boxes: [] };
+  const { exports } = await WebAssembly.instantiate(compiledProgram, imports(run));
+  run.memory = exports.memory;
+  const pathAddress = put(exports, path, false);
+  const places = args.map((argument) => put(exports, argument, false));
+  const records = exports.reserve(args.length * numbers['byte_string.size']);
+  const view = new DataView(exports.memory.buffer);
+  args.forEach((argument, index) => {
+    const at = records + index * numbers['byte_string.size'];
+    view.setUint32(at + numbers['byte_string.bytes'], places[index], true);
+    view.setUint32(at + numbers['byte_string.length'], argument.length, true);
+  });
+  if (exports.quote(pathAddress, path.length, records, args.length, codePage) === 1) {
+    return { line: new Uint8Array(exports.memory.buffer, exports.quoted_line(), exports.quoted_length()).slice() };
+  }
+  const argument = exports.problem_argument();
+  const reason = String.fromCharCode(...new Uint8Array(exports.memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
+  return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
+}

@@ -1,0 +1,441 @@
+// The page: what the user enters (a raw line, or the arguments and the program path), both programs
+// run on it, and what each shows; the state kept in the URL fragment.
+import { runArgcon, runQuote, moduleNumbers, defaultModuleNames, outputFileTypes } from './modules.js';
+import { argboxJob, startWorkerAhead } from './argbox-job.js';
+import {
+  codePages, parseField, encodeText, fieldText, escapedBytes, hexBytes, hexByte, textOf, visibleOutput,
+} from './code-pages.js';
+import { keyRecord, flagNames } from './keys.js';
+import { orvanel, bytesProblem } from './api.js';
+import { fragmentOf, stateOf } from './link.js';
+
+self.orvanel = orvanel;
+const { boxStyles } = await moduleNumbers('argbox');
+
+const $ = (id) => document.getElementById(id);
+const element = (tag, text, className) => {
+  const made = document.createElement(tag);
+  if (text !== undefined) made.textContent = text;
+  if (className) made.className = className;
+  return made;
+};
+// Each list shows this many rows at first, about what its scrolling area holds, and sums up the
+// rest on a last row whose button shows more; standard output its first lines. Laying out the page
+// costs about 0.1 ms a row here, so a 32767-byte line still answers within a frame. What the user
+// asked to see stays shown until the page is loaded again.
+const shown = { arguments: 20, writes: 20, parameters: 20, stdout: 40 };
+const moreRows = 200;
+const hexLimit = 512;
+const writeHexLimit = 64;
+let generation = 0;
+let argboxRunning = { cancel() {} };
+// The last views drawn, drawn again when more of them is asked for.
+let argconShown = () => {};
+let boxShown = () => {};
+// The key pressed for argcon's run on what the page shows ({ record, name }): null before a key, and
+// again after any change of what the programs run on.
+let pressed = null;
+
+// Writing a text anew makes the browser lay it out again, even when it is the same.
+function setText(target, text) {
+  if (target.textContent !== text) target.textContent = text;
+}
+
+function setHidden(target, hidden) {
+  if (target.hidden !== hidden) target.hidden = hidden;
+}
+
+const statusText = (status) => `${status} (0x${(status >>> 0).toString(16).toUpperCase()})`;
+
+// What the page's fields hold, as bytes, with what is wrong in them.
+function readPage() {
+  const codePage = Number($('code-page').value);
+  const mode = $('mode-arguments').checked ? 'arguments' : 'line';
+  const line = parseField($('line').value, codePage);
+  const path = parseField($('module-name').value, codePage);
+  const listed = $('argument-list').value;
+  const args = listed === '' ? [] : listed.split('\n').map((text) => parseField(text, codePage));
+  const problems = [];
+  if (mode === 'line') {
+    problems.push(...line.problems);
+    const tooLong = line.problems.length === 0 && bytesProblem('the line', line.bytes);
+    if (tooLong) problems.push(tooLong);
+  } else {
+    args.forEach((argument, index) => problems.push(...argument.problems.map((problem) => `argument ${index + 1}: ${problem}`)));
+  }
+  problems.push(...path.problems.map((problem) => `program path: ${problem}`));
+  const pathTooLong = path.problems.length === 0 && bytesProblem('the program path', path.bytes);
+  if (pathTooLong) problems.push(pathTooLong);
+  return {
+    mode, codePage, output: $('output').value, line: line.bytes, path: path.bytes,
+    args: args.map((argument) => argument.bytes), problems,
+  };
+}
+
+// Makes the children of container the rows rowAt(index) describes for index below count, each as
+// { key, make }, where key is all the row shows; the rest is summed up by a last row made by
+// moreRow(text, button). A row whose key is unchanged is kept as it is.
+function showRows(container, name, count, rowAt, moreRow) {
+  const limit = Math.min(count, shown[name]);
+  const rows = Array.from({ length: limit }, (_, index) => rowAt(index));
+  if (count > limit) {
+    rows.push({ key: `more ${count - limit}`, make: () => moreRow(`… ${count - limit} more `, moreButton(name)) });
+  }
+  rows.forEach(({ key, make }, index) => {
+    const old = container.children[index];
+    if (old?.rowKey === key) return;
+    const made = make();
+    made.rowKey = key;
+    if (old) old.replaceWith(made);
+    else container.append(made);
+  });
+  while (container.children.length > rows.length) container.lastElementChild.remove();
+}
+
+function moreButton(name) {
+  const button = element('button', `show ${moreRows} more`, 'more');
+  button.type = 'button';
+  button.addEventListener('click', () => {
+    const list = button.closest('tbody, ol, section');
+    shown[name] += moreRows;
+    (name === 'parameters' ? boxShown : argconShown)();
+    // The row that held the button is gone: the focus goes on to the next one, if more is left.
+    list.querySelector(`button.more[data-list="${name}"]`)?.focus();
+  });
+  button.dataset.list = name;
+  return button;
+}
+
+// argcon's exit status, once: the code of the key pressed, or that it still waits.
+function showArgconStatus(status) {
+  if (status === null) {
+    setText($('argcon-status'), '—');
+    setText($('argcon-status-note'), '(not run)');
+  } else if (status === -1) {
+    setText($('argcon-status'), 'none yet');
+    setText($('argcon-status-note'), pressed ? `(argcon passed over ${pressed.name} and still waits for a key)` :
+      '(argcon waits for a key: press one in the key area)');
+  } else {
+    setText($('argcon-status'), statusText(status));
+    setText($('argcon-status-note'), `(the code of ${pressed.name})`);
+  }
+}
+
+function showArgcon(result, codePage) {
+  showRows($('arguments'), 'arguments', result.argumentCount, (index) => {
+    const bytes = result.argument(index);
+    const cells = [index === 0 ? '0 (never shown)' : String(index), textOf(bytes, codePage), hexBytes(bytes, 64) || '(empty)'];
+    return {
+      key: cells.join('\0'),
+      make: () => {
+        const row = element('tr', undefined, index === 0 ? 'never-shown' : '');
+        row.append(element('td', cells[0]), element('td', cells[1], 'text'), element('td', cells[2], 'hex'));
+        return row;
+      },
+    };
+  }, (text, button) => {
+    const cell = element('td', text);
+    cell.colSpan = 3;
+    cell.append(button);
+    const row = element('tr');
+    row.append(cell);
+    return row;
+  });
+  const count = result.argumentCount - 1;
+  setText($('argument-count'), `${count} argument${count === 1 ? '' : 's'} shown, and element 0`);
+
+  // Standard output up to its shown lines, and at most 64 bytes a line.
+  const stdout = result.stdout;
+  let end = 0;
+  for (let lines = 0; lines < shown.stdout && end < stdout.length; lines++) {
+    const lineEnd = stdout.indexOf(0x0A, end);
+    end = lineEnd < 0 ? stdout.length : lineEnd + 1;
+  }
+  end = Math.min(end, 64 * shown.stdout);
+  setText($('stdout'), visibleOutput(stdout.subarray(0, end), codePage) +
+    (stdout.length > end ? `\n… ${stdout.length - end} more bytes` : ''));
+  setHidden($('stdout-more'), stdout.length <= end);
+  setText($('stdout-size'), `${stdout.length} bytes`);
+
+  const writes = result.writes;
+  showRows($('writes'), 'writes', writes.count, (index) => {
+    const chunk = writes.chunk(index);
+    const text = `WriteFile #${index + 1}: ${chunk.length} byte${chunk.length === 1 ? '' : 's'}: ${hexBytes(chunk, writeHexLimit)}`;
+    return { key: text, make: () => element('li', text) };
+  }, (text, button) => {
+    const item = element('li', text, 'more-row');
+    item.append(button);
+    return item;
+  });
+  showArgconStatus(result.status);
+  setText($('key-pending'), pressed ? (result.pending === -1 ? 'none' : String(result.pending)) : '—');
+}
+
+function clearArgcon() {
+  showRows($('arguments'), 'arguments', 0);
+  setText($('argument-count'), '');
+  setText($('stdout'), '');
+  setText($('stdout-size'), '');
+  setHidden($('stdout-more'), true);
+  showRows($('writes'), 'writes', 0);
+  showArgconStatus(null);
+}
+
+// The names of a box's style: MB_OK (0) and every other style whose bits it holds.
+function styleNames(style) {
+  const names = Object.entries(boxStyles).filter(([, value]) => value !== 0 && (style & value) === value).map(([name]) => name);
+  return [...(Object.entries(boxStyles).filter(([, value]) => value === 0).map(([name]) => name)), ...names].join(' | ');
+}
+
+function showBox(result, codePage) {
+  const box = result?.boxes[0];
+  setHidden($('box'), !result);
+  setText($('box-caption'), box ? box.caption : '');
+  setText($('box-text'), box ? textOf(box.text, codePage) : '');
+  const information = box !== undefined && (box.style & boxStyles.MB_ICONINFORMATION) !== 0;
+  setHidden($('box-icon'), !information);
+  setText($('box-style'), box ? `owner ${result.owners[0] || '0 (none)'}, style 0x${box.style.toString(16).toUpperCase()} (${styleNames(box.style)})` : '');
+  const parameters = result?.parameters ?? [];
+  showRows($('parameters'), 'parameters', parameters.length, (index) => {
+    const bytes = parameters[index];
+    const text = textOf(bytes, codePage);
+    const hex = hexBytes(bytes, 64);
+    return {
+      key: `${text}\0${hex}`,
+      make: () => {
+        const item = element('li');
+        item.append(element('span', text, 'text'), element('span', hex, 'hex'));
+        return item;
+      },
+    };
+  }, (text, button) => {
+    const item = element('li', text, 'more-row');
+    item.append(button);
+    return item;
+  });
+  setText($('parameter-count'), result ? `${parameters.length} parameter${parameters.length === 1 ? '' : 's'}` : '');
+  setText($('argbox-status'), result ? statusText(result.status) : '— (not run: no line to run it on)');
+}
+
+function setWorking(working) {
+  $('argbox').classList.toggle('working', working);
+  setHidden($('argbox-working'), !working);
+}
+
+// A byte string shown in full by render, or its first bytes with a sign that it is cut.
+function showDump(target, bytes, render) {
+  const limit = hexLimit * 4;
+  target.replaceChildren(render(bytes.subarray(0, limit)));
+  if (bytes.length > limit) target.append(element('span', ` … (cut here: ${bytes.length - limit} more bytes)`, 'cut'));
+}
+
+// Whether a program's list is the arguments: the sentence under a produced line.
+function checkSentence(target, program, got, wanted, path, gotPath) {
+  const same = (a, b) => a.length === b.length && a.every((byte, index) => byte === b[index]);
+  const differs = (index) => index >= got.length || index >= wanted.length || !same(got[index], wanted[index]);
+  const wrong = Array.from({ length: Math.max(got.length, wanted.length) }, (_, index) => index).findIndex(differs);
+  const pathWrong = gotPath !== undefined && !same(gotPath, path);
+  target.classList.toggle('good', wrong < 0 && !pathWrong);
+  target.classList.toggle('bad', wrong >= 0 || pathWrong);
+  if (pathWrong) {
+    setText(target, `✗ ${program} cut the program path differently: ${escapedBytes(gotPath)}`);
+  } else if (wrong >= 0) {
+    setText(target, `✗ ${program} gives ${got.length} argument${got.length === 1 ? '' : 's'}, and argument ${wrong + 1} differs`);
+  } else {
+    const what = program === 'argcon' ? `the program path and all ${wanted.length}` : `all ${wanted.length}`;
+    setText(target, `✓ ${program} run on this line gives back ${what} argument${wanted.length === 1 ? '' : 's'} exactly`);
+  }
+}
+
+// The state shown in the fragment, without an entry in the history for every keystroke: a change of
+// mode alone makes a new entry, so that Back returns to the mode before. A long line makes a long
+// address, which takes the browser milliseconds to set: it is set once the frame that answers the
+// keystroke is drawn, for the last state only.
+let linkState = null;
+// The fragment the page last set; at the start it is the one the page was opened with (or none).
+let linkFragment = location.hash;
+let linkMode = null;
+function keepInLink(page) {
+  if (linkState === null) requestAnimationFrame(() => setTimeout(writeLink));
+  linkState = page;
+}
+
+function writeLink() {
+  if (linkState === null) return;
+  // The address changed under the page (Back, a fragment typed): the state it now holds wins, and the
+  // page follows it through hashchange.
+  if (location.hash !== linkFragment) {
+    linkState = null;
+    return;
+  }
+  const fragment = fragmentOf(linkState);
+  const newEntry = linkMode !== null && linkMode !== linkState.mode;
+  linkMode = linkState.mode;
+  linkState = null;
+  if (newEntry) history.pushState(null, '', fragment);
+  else if (fragment !== linkFragment) history.replaceState(null, '', fragment);
+  linkFragment = fragment;
+}
+
+async function update() {
+  const current = ++generation;
+  const page = readPage();
+  const { mode, codePage, output, problems } = page;
+  keepInLink(page);
+  setHidden($('line-input'), mode !== 'line');
+  setHidden($('arguments-input'), mode !== 'arguments');
+  setHidden($('quoted'), mode !== 'arguments');
+  setHidden($('line-dump'), mode !== 'line');
+  setText($('module-name-label'), mode === 'line' ? 'Program path (split when the line is empty)' : 'Program path (written first on the line)');
+
+  let consoleLine = page.line;
+  let dialogLine = page.line;
+  if (mode === 'line') {
+    setText($('line-bytes'), `${page.line.length} bytes: ${hexBytes(page.line, hexLimit)}`);
+    showDump($('line-escaped'), page.line, escapedBytes);
+  } else if (problems.length === 0) {
+    const [consoleQuote, dialogQuote] = await Promise.all(['argcon', 'argbox'].map((program) => runQuote(program, page.path, page.args, codePage)));
+    if (current !== generation) return;
+    const elementName = (index) => (index < 0 ? 'the program path' : `argument ${index + 1}`);
+    if (consoleQuote.problem) {
+      problems.push(`no command line gives argcon these arguments: ${elementName(consoleQuote.problem.argument)}: ${consoleQuote.problem.reason}`);
+    } else {
+      consoleLine = consoleQuote.line;
+      dialogLine = dialogQuote.line ?? null;
+      showDump($('console-line'), consoleLine, (bytes) => textOf(bytes, codePage));
+      setText($('console-line-bytes'), `${consoleLine.length} bytes: ${hexBytes(consoleLine, hexLimit)}`);
+      setText($('console-check'), '');
+      $('console-check').className = 'check';
+      $('dialog-check').className = 'check';
+      if (dialogLine) {
+        showDump($('dialog-line'), dialogLine, (bytes) => textOf(bytes, codePage));
+        setText($('dialog-line-bytes'), `${dialogLine.length} bytes: ${hexBytes(dialogLine, hexLimit)}`);
+        setText($('dialog-check'), '');
+      } else {
+        setText($('dialog-line'), 'none');
+        setText($('dialog-line-bytes'), '');
+        setText($('dialog-check'), `No line gives argbox these parameters: ${elementName(dialogQuote.problem.argument)}: ${dialogQuote.problem.reason}.`);
+        $('dialog-check').classList.add('bad');
+      }
+    }
+  }
+  setText($('problems'), problems.join('; '));
+  if (problems.length > 0) {
+    if (mode === 'arguments') for (const id of ['console-line', 'console-line-bytes', 'console-check', 'dialog-line', 'dialog-line-bytes', 'dialog-check']) setText($(id), '');
+    argboxRunning.cancel();
+    setWorking(false);
+    clearArgcon();
+    showBox(null, codePage);
+    answered();
+    return;
+  }
+
+  argboxRunning.cancel();
+  if (dialogLine) {
+    argboxRunning = argboxJob(dialogLine, { codePage, moduleName: page.path });
+    setWorking(argboxRunning.inWorker);
+  } else {
+    argboxRunning = { cancel() {}, result: Promise.resolve(null) };
+    setWorking(false);
+  }
+  const boxResult = argboxRunning.result;
+
+  const consoleResult = await runArgcon(consoleLine, { codePage, output, moduleName: page.path, keys: pressed ? [pressed.record] : [] });
+  if (current !== generation) return;
+  argconShown = () => showArgcon(consoleResult, codePage);
+  argconShown();
+  if (mode === 'arguments') {
+    const elements = Array.from({ length: consoleResult.argumentCount }, (_, index) => consoleResult.argument(index));
+    checkSentence($('console-check'), 'argcon', elements.slice(1), page.args, page.path, elements[0]);
+  }
+
+  const result = await boxResult;
+  if (current !== generation) return;
+  setWorking(false);
+  boxShown = () => showBox(result, codePage);
+  boxShown();
+  if (mode === 'arguments' && result) checkSentence($('dialog-check'), 'argbox', result.parameters, page.args);
+  answered();
+}
+
+// How many updates have been shown in full, for whoever waits for the page (its tests).
+function answered() {
+  document.documentElement.dataset.answered = String(Number(document.documentElement.dataset.answered ?? 0) + 1);
+}
+
+// A change of what the programs run on: the key pressed belonged to the run before.
+function changed() {
+  pressed = null;
+  for (const id of ['key-name', 'key-char', 'key-scan', 'key-flags', 'key-pending']) setText($(id), '—');
+  answer();
+}
+
+// A run that fails (the browser out of memory for a new instance, say) says so, rather than leaving
+// the page at "working".
+function answer() {
+  return update().catch((error) => {
+    setWorking(false);
+    $('problems').textContent = String(error);
+  });
+}
+
+function pressKey(event) {
+  if (event.key === 'Tab' && !event.ctrlKey && !event.altKey) return;   // Tab moves on, as everywhere
+  event.preventDefault();
+  const record = keyRecord(event, Number($('code-page').value));
+  pressed = { record, name: event.code || event.key };
+  setText($('key-name'), pressed.name);
+  setText($('key-char'), String(record.char));
+  setText($('key-scan'), `0x${hexByte(record.scan)}`);
+  setText($('key-flags'), flagNames(record.flags));
+  answer();
+}
+
+// Sets the fields from a fragment; what it does not set keeps the default. Says what was ignored.
+function applyFragment(fragment) {
+  const { state, ignored } = stateOf(fragment, Object.keys(outputFileTypes));
+  const codePage = state.codePage ?? 1252;
+  $('code-page').value = String(codePage);
+  $('output').value = state.output ?? 'console';
+  $(state.mode === 'arguments' ? 'mode-arguments' : 'mode-line').checked = true;
+  $('line').value = state.line ? fieldText(state.line, codePage) : $('line').defaultValue;
+  $('argument-list').value = state.args ? state.args.map((argument) => fieldText(argument, codePage)).join('\n') : $('argument-list').defaultValue;
+  $('module-name').value = fieldText(state.path ?? encodeText(defaultModuleNames.argcon, 1252).bytes, codePage);
+  setText($('fragment-note'), ignored.length ? `The link held what the page cannot use, so this was left out: ${ignored.join('; ')}.` : '');
+}
+
+async function copyLink() {
+  writeLink();
+  try {
+    await navigator.clipboard.writeText(location.href);
+    setText($('link-note'), 'Link copied.');
+  } catch {
+    setText($('link-note'), 'The browser did not let the page copy: copy the address bar instead.');
+  }
+}
+
+function start() {
+  for (const page of codePages) $('code-page').append(new Option(`${page.id} (${page.name})`, String(page.id)));
+  startWorkerAhead();
+  applyFragment(location.hash);
+  for (const id of ['line', 'argument-list', 'code-page', 'output', 'module-name', 'mode-line', 'mode-arguments']) {
+    $(id).addEventListener(id.startsWith('mode') ? 'change' : 'input', changed);
+  }
+  // A fragment typed or pasted into the address bar of the open page.
+  addEventListener('hashchange', () => {
+    linkFragment = location.hash;
+    linkMode = null;
+    applyFragment(location.hash);
+    changed();
+  });
+  $('key-area').addEventListener('keydown', pressKey);
+  $('stdout-more').addEventListener('click', () => {
+    shown.stdout += moreRows;
+    argconShown();
+  });
+  $('copy-link').addEventListener('click', copyLink);
+  changed();
+}
+
+if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+else start();
