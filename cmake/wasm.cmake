@@ -12,8 +12,6 @@ set(freestanding_compile_options
 set(freestanding_link_options -O2 -flto -nostdlib -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all)
 set(module_size_limit 16384)
 
-# Each module also holds the quoting of its program's rules, which the page calls for its arguments
-# mode; the programs of the other targets have no use for it.
 # Each program is built from all of platform/wasm/ (no archive, whose index of objects optimised across
 # files only LLVM's own archiver writes); what a program does not call is left out at the link.
 platform_sources(wasm_sources wasm)
@@ -24,6 +22,8 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/wasm/return_address.c
 set_source_files_properties(${PROJECT_SOURCE_DIR}/quote/console_quote.cpp ${PROJECT_SOURCE_DIR}/quote/dialog_quote.cpp
   ${PROJECT_SOURCE_DIR}/platform/wasm/wasm_quote.cpp PROPERTIES COMPILE_OPTIONS -Oz)
 
+# Each module also holds the quoting of its program's rules, which the page calls for its arguments
+# mode; the programs of the other targets have no use for it.
 foreach(program argcon argbox)
   if(program STREQUAL "argcon")
     set(logic_sources ${console_sources} quote/console_quote.cpp)
