@@ -2,23 +2,23 @@
 # playground around them, all in web/ of the build folder. Included by the top CMakeLists.txt when the
 # toolchain is wasm32.cmake; console_sources and dialog_sources are set.
 
-set(site_dir ${CMAKE_BINARY_DIR}/web)
+set(site_dir ${PROJECT_BINARY_DIR}/web)
 # The few standard headers the logic includes come from platform/wasm/include; memory copies and fills
 # are the bulk-memory instructions, so no memory routines are needed. Optimised for speed across files,
 # so that CharNextA is inlined into argbox's scanners (the worst 4 KiB line: 27 ms -> 17 ms in V8).
 set(freestanding_compile_options
   -O2 -flto -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -mbulk-memory
-  -isystem ${CMAKE_SOURCE_DIR}/platform/wasm/include)
+  -isystem ${PROJECT_SOURCE_DIR}/platform/wasm/include)
 set(freestanding_link_options -O2 -flto -nostdlib -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all)
 set(module_size_limit 16384)
 
 # Each program is built from all of platform/wasm/ (no archive, whose index of objects optimised across
 # files only LLVM's own archiver writes); what a program does not call is left out at the link.
-file(GLOB wasm_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/wasm/*.cpp)
-list(FILTER wasm_sources EXCLUDE REGEX "_start\\.cpp$")
+file(GLOB wasm_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/wasm/*.cpp)
+list(FILTER wasm_sources EXCLUDE REGEX "${program_start_source}")
 # The compiler makes its calls of emscripten_return_address after the objects optimised across files
 # are joined, so that function must come from an ordinary object.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/wasm/return_address.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/wasm/return_address.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
 
 foreach(program argcon argbox)
   if(program STREQUAL "argcon")
@@ -28,15 +28,16 @@ foreach(program argcon argbox)
   endif()
   add_executable(${program} ${logic_sources} ${wasm_sources} platform/wasm/${program}_start.cpp)
   target_compile_options(${program} PRIVATE ${freestanding_compile_options})
+  target_link_libraries(${program} PRIVATE orvanel_warnings)
   target_link_options(${program} PRIVATE ${freestanding_link_options})
   set_target_properties(${program} PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${site_dir})
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${program}> -DLIMIT=${module_size_limit}
-      -P ${CMAKE_SOURCE_DIR}/cmake/module_size.cmake)
+      -P ${PROJECT_SOURCE_DIR}/cmake/module_size.cmake)
 endforeach()
 
 # The page itself, copied beside the modules.
-file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
 set(site_files)
 foreach(page_file ${page_files})
   get_filename_component(name ${page_file} NAME)

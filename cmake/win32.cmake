@@ -16,13 +16,14 @@ set(freestanding_compile_options
 # win32.ld.
 set(freestanding_link_options
   -nostdlib -s -Wl,--gc-sections -Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--nxcompat
-  -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/win32.ld)
+  -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/win32.ld)
 
-file(GLOB win32_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
-list(FILTER win32_sources EXCLUDE REGEX "_start\\.cpp$")
+file(GLOB win32_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/win32/*.cpp)
+list(FILTER win32_sources EXCLUDE REGEX "${program_start_source}")
 # A static library: each program takes only the objects it calls, so argcon never imports USER32.
 add_library(platform_win32 STATIC ${win32_sources})
 target_compile_options(platform_win32 PRIVATE ${freestanding_compile_options})
+target_link_libraries(platform_win32 PRIVATE orvanel_warnings)
 
 # Each program's resources, compiled by windres: its version resource and its application manifest
 # (asInvoker; Windows 7 to 11; for argbox also per-monitor DPI awareness and common controls 6).
@@ -30,7 +31,7 @@ set(argcon_description "Shows its command line cut into arguments")
 set(argbox_description "Shows its command-line parameters in a message box")
 foreach(program argcon argbox)
   set(description ${${program}_description})
-  set(manifest ${CMAKE_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
+  set(manifest ${PROJECT_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
   configure_file(platform/win32/resources/version.rc.in ${program}.rc @ONLY)
   add_custom_command(OUTPUT ${program}_resources.obj
     COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
@@ -42,13 +43,13 @@ endforeach()
 add_executable(argcon ${console_sources} platform/win32/argcon_start.cpp argcon_resources.obj)
 target_compile_options(argcon PRIVATE ${freestanding_compile_options})
 target_link_options(argcon PRIVATE ${freestanding_link_options} -mconsole -Wl,-e,_mainCRTStartup)
-target_link_libraries(argcon PRIVATE platform_win32 kernel32 gcc)
+target_link_libraries(argcon PRIVATE orvanel_warnings platform_win32 kernel32 gcc)
 
 add_executable(argbox ${dialog_sources} platform/win32/argbox_start.cpp argbox_resources.obj)
 target_compile_options(argbox PRIVATE ${freestanding_compile_options})
 target_link_options(argbox PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
-target_link_libraries(argbox PRIVATE platform_win32 kernel32 user32 gcc)
-set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32.ld)
+target_link_libraries(argbox PRIVATE orvanel_warnings platform_win32 kernel32 user32 gcc)
+set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/win32.ld)
 
 # The release archive: the two programs, their SHA256SUMS, README, LICENSE and CHANGELOG.
 add_custom_command(OUTPUT SHA256SUMS
@@ -62,7 +63,6 @@ set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
 include(CPack)
 
 # The Wine test driver, a test program with the normal runtime; not part of the product.
-option(ORVANEL_TESTS "Build the Wine test driver" ON)
 if(ORVANEL_TESTS)
   add_subdirectory(tests/wine/driver)
 endif()
