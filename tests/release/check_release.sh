@@ -36,6 +36,10 @@ if ! command -v i686-w64-mingw32-g++ >/dev/null; then
   echo "SKIPPED: the win32 archive needs mingw-w64; install it with: apt-get install -y --no-install-recommends g++-mingw-w64-i686-posix"
   [ "$failed" = 0 ] && exit 77 || exit 1
 fi
+if ! command -v dpkg-deb >/dev/null; then
+  echo "SKIPPED: the .deb needs dpkg-deb; install it with: apt-get install -y --no-install-recommends dpkg"
+  [ "$failed" = 0 ] && exit 77 || exit 1
+fi
 
 "$source_dir/release" "$work_dir/release" >/dev/null
 mkdir -p "$work_dir/unpacked"
