@@ -32,6 +32,7 @@ foreach(program argcon argbox)
   endif()
   add_executable(${program} ${logic_sources} ${wasm_sources} platform/wasm/${program}_start.cpp)
   target_compile_options(${program} PRIVATE ${freestanding_compile_options})
+  target_link_libraries(${program} PRIVATE orvanel_warnings)
   target_link_options(${program} PRIVATE ${freestanding_link_options})
   set_target_properties(${program} PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${site_dir})
   add_custom_command(TARGET ${program} POST_BUILD

@@ -25,6 +25,7 @@ platform_sources(win32_sources win32)
 # A static library: each program takes only the objects it calls, so argcon never imports USER32.
 add_library(platform_win32 STATIC ${win32_sources})
 target_compile_options(platform_win32 PRIVATE ${freestanding_compile_options})
+target_link_libraries(platform_win32 PRIVATE orvanel_warnings)
 
 # Each program's resources, compiled by windres: its version resource and its application manifest
 # (asInvoker; Windows 7 to 11; for argbox also per-monitor DPI awareness and common controls 6).
@@ -44,12 +45,12 @@ endforeach()
 add_executable(argcon ${console_sources} platform/win32/argcon_start.cpp argcon_resources.obj)
 target_compile_options(argcon PRIVATE ${freestanding_compile_options})
 target_link_options(argcon PRIVATE ${freestanding_link_options} -mconsole -Wl,-e,_mainCRTStartup)
-target_link_libraries(argcon PRIVATE platform_win32 kernel32 gcc)
+target_link_libraries(argcon PRIVATE orvanel_warnings platform_win32 kernel32 gcc)
 
 add_executable(argbox ${dialog_sources} platform/win32/argbox_start.cpp argbox_resources.obj)
 target_compile_options(argbox PRIVATE ${freestanding_compile_options})
 target_link_options(argbox PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
-target_link_libraries(argbox PRIVATE platform_win32 kernel32 user32 gcc)
+target_link_libraries(argbox PRIVATE orvanel_warnings platform_win32 kernel32 user32 gcc)
 set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/win32.ld)
 foreach(program argcon argbox)
   add_custom_command(TARGET ${program} POST_BUILD
@@ -68,7 +69,6 @@ set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
 include(CPack)
 
 # The Wine test driver, a test program with the normal runtime; not part of the product.
-option(ORVANEL_WINE_DRIVER "Build the Wine test driver" ON)
-if(ORVANEL_WINE_DRIVER)
+if(ORVANEL_TESTS)
   add_subdirectory(tests/wine/driver)
 endif()

@@ -7,15 +7,21 @@ set -euo pipefail
 
 source_dir=$1 build_dir=$2 wasm_dir=$3 native_argcon=$4 native_argbox=$5 exec_line=$6
 test_dir=$source_dir/tests/browser
+# Names what is missing and the one command that adds it.
 skip() {
-  echo "SKIPPED: $1; install with: apt-get install -y --no-install-recommends chromium nodejs clang lld locales &&" \
-    "(cd tests/browser && PUPPETEER_SKIP_DOWNLOAD=1 npm ci)"
+  echo "SKIPPED: $1; install with: $2"
   exit 77
 }
-for tool in "${CHROMIUM:-/usr/bin/chromium}" node clang++ wasm-ld localedef; do
-  command -v "$tool" >/dev/null || skip "$tool is missing"
+apt_install="apt-get install -y --no-install-recommends"
+for tool_and_package in "${CHROMIUM:-/usr/bin/chromium}":chromium node:nodejs clang++:clang wasm-ld:lld localedef:locales; do
+  tool=${tool_and_package%:*}
+  command -v "$tool" >/dev/null || skip "$tool is missing" "$apt_install ${tool_and_package##*:}"
 done
-[ -d "$test_dir/node_modules/puppeteer-core" ] || skip "the npm packages of tests/browser are missing"
+# ./run-tests installs the packages itself when npm is there.
+if [ ! -d "$test_dir/node_modules/puppeteer-core" ]; then
+  command -v npm >/dev/null || skip "npm is missing, which installs the npm packages of tests/browser" "$apt_install npm"
+  skip "the npm packages of tests/browser are missing" "(cd tests/browser && PUPPETEER_SKIP_DOWNLOAD=1 npm ci)"
+fi
 
 if [ ! -f "$wasm_dir/.built" ]; then
   echo "FAIL the wasm tree $wasm_dir is not built (its setup test, wasm_tree, did not pass)"

@@ -20,7 +20,7 @@ for copy in "${copies[@]}"; do
   mkdir -p "$copy/source"
   tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy/source" -xf -
   cmake -S "$copy/source" -B "$copy/build" -DCMAKE_TOOLCHAIN_FILE="$copy/source/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DORVANEL_WINE_DRIVER=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DORVANEL_TESTS=OFF >/dev/null
   cmake --build "$copy/build" -j"$(nproc)" >/dev/null
 done
 

@@ -32,4 +32,31 @@ for program in argcon argbox; do
   done
   echo "$program.1: renders $(wc -l <<<"$text") lines"
 done
+
+# The EXIT STATUS list as man and mandoc lay it out: each row's text, wrapped lines included, starts
+# in the column of the first row's text.
+aligned() {
+  python3 -c '
+import re, sys
+lines = sys.stdin.read().expandtabs().splitlines()
+start = lines.index("EXIT STATUS") + 1
+rows = []
+for line in lines[start:]:
+    if re.match(r"\S", line):
+        break
+    if line.strip():
+        rows.append(line)
+column = re.match(r" +\S+(, \S+)? +", rows[0]).end()
+wrong = [row for row in rows if re.match(r" +", row).end() > 5 and re.match(r" +", row).end() != column]
+print("\n".join(wrong))
+sys.exit(1 if wrong or len(rows) < 2 else 0)'
+}
+for program in argcon argbox; do
+  for renderer in "man -l" "mandoc -Tutf8"; do
+    if ! wrong=$(MANWIDTH=80 $renderer "$source_dir/man/$program.1" 2>/dev/null | col -bx | aligned); then
+      echo "FAIL $renderer $program.1: EXIT STATUS rows out of line:"; echo "$wrong"; failed=1
+    fi
+  done
+done
+[ "$failed" = 1 ] || echo "argcon.1 and argbox.1: EXIT STATUS aligned under man and mandoc"
 exit $failed
