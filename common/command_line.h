@@ -5,6 +5,9 @@
 // the ANSI code page that still holds the program name, the quotes and all separators.
 using RawCommandLine = const char*;
 
+// The longest command line a Windows process can be started with, in bytes, the NUL not counted.
+inline constexpr unsigned longest_command_line = 32767;
+
 // The result of the console splitting rules: elements[0] is the program name, elements[1] onward the
 // arguments in command-line order, each NUL-terminated and possibly empty; elements[count] is null.
 // count includes element 0, so it is at least 1.

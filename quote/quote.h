@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "common/command_line.h"
+
 // A byte string and its length. On wasm32 this is two 32-bit words, the layout in which the page hands
 // the arguments over.
 struct ByteString {
@@ -26,9 +28,6 @@ struct QuoteList {
 
 // The element a problem names when it is the program path rather than an argument.
 inline constexpr std::int32_t program_path_index = -1;
-
-// The longest command line a process can be started with, in bytes.
-inline constexpr std::uint32_t longest_command_line = 32767;
 
 struct QuoteResult {
     std::uint32_t length;   // the bytes of the line; 0 when reason is set

@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/command_line.h"
 #include "platform/posix/full_write.h"
 #include "platform/posix/posix_start.h"
 
 namespace {
 
-// The longest command line a Windows process can have: 32767 characters, the NUL not counted.
-constexpr std::size_t longest_command_line = 32767;
 constexpr int too_long_status = 126;
 
 // The shell has already cut the words, so the line is rebuilt from them: argv[0], then each further
