@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/full_write.h"
+
 namespace platform_posix {
 
 namespace {
@@ -56,15 +58,11 @@ constexpr int ending_signals[] = {
 #endif
 };
 
+// Every byte, or false; write_fully calls only write and poll, so the handlers may use it too.
 bool write_all(int descriptor, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(descriptor, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
+    std::size_t written = 0;
+    write_fully(descriptor, bytes, count, &written);
+    return written == count;
 }
 
 void ask_for_redraw() {
