@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/process_runner.h"
+#include "tests/same_bytes.h"
 #include "tests/terminal_attributes.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(HeldTerminal, EndingSignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
             e2e::Terminal terminal(program.run);
             wait_until_waiting(terminal, program);
             terminal.signal(number);
-            const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+            const e2e::Outcome outcome = terminal.finish();
             EXPECT_FALSE(outcome.exited);
             EXPECT_EQ(outcome.exit_status, number);
             expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
@@ -92,16 +93,16 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
         terminal.signal(SIGTSTP);
         ASSERT_TRUE(terminal.wait_until_stopped());
         expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
-        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        EXPECT_TRUE(cursor_visible(terminal.settled_screen()));
         const std::size_t stopped_at = terminal.screen().size();
 
         terminal.signal(SIGCONT);
         ASSERT_TRUE(terminal.wait_for_raw_input());
         // argbox draws its box once more; argcon's prompt is not written again.
         if (program.redraws)
-            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, stopped_at));
+            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, stopped_at));
         else
-            EXPECT_EQ(terminal.screen().size(), stopped_at);
+            EXPECT_EQ(terminal.settled_screen().size(), stopped_at);
         press_key_and_expect_terminal_back(terminal, program);
     }
 }
@@ -126,7 +127,7 @@ TEST(HeldTerminal, StopsCloseTogether) {
             ASSERT_TRUE(terminal.wait_until_stopped());
             expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
         }
-        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        EXPECT_TRUE(cursor_visible(terminal.settled_screen()));
         terminal.signal(SIGCONT);
         ASSERT_TRUE(terminal.wait_for_raw_input());
         press_key_and_expect_terminal_back(terminal, program);
@@ -160,11 +161,11 @@ TEST(HeldTerminal, AStopThatIsDiscardedLeavesTheWaitAsItWas) {
         run.as_session_leader = true;
         e2e::Terminal terminal(run);
         wait_until_waiting(terminal, program);
-        const std::size_t before_stop = terminal.screen().size();
+        const std::size_t before_stop = terminal.settled_screen().size();
         terminal.signal(SIGTSTP);
         ASSERT_TRUE(terminal.wait_until_no_signal_pending());
         if (program.redraws) {
-            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before_stop));
+            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, before_stop));
         }
         press_key_and_expect_terminal_back(terminal, program);
     }
@@ -178,13 +179,13 @@ TEST(HeldTerminal, AResizeLeavesTheWaitAsItWas) {
         e2e::Terminal terminal(program.run);
         wait_until_waiting(terminal, program);
         for (const int columns : {40, 100, 12}) {
-            const std::size_t before = terminal.screen().size();
+            const std::size_t before = terminal.settled_screen().size();
             terminal.resize(columns, 20);
             ASSERT_TRUE(terminal.wait_until_no_signal_pending());
             if (program.redraws)
-                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before));
+                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, before));
             else
-                EXPECT_EQ(terminal.screen().size(), before);
+                EXPECT_EQ(terminal.settled_screen().size(), before);
         }
         press_key_and_expect_terminal_back(terminal, program);
     }
@@ -201,7 +202,7 @@ TEST(HeldTerminal, AHangUpEndsTheWait) {
         e2e::Terminal terminal(run);
         wait_until_waiting(terminal, program);
         terminal.hang_up();
-        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        const e2e::Outcome outcome = terminal.finish();
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, status);
     }
@@ -238,7 +239,7 @@ TEST(HeldTerminal, WhatIsTypedAfterTheKeyStaysQueued) {
         const e2e::Outcome outcome = terminal.finish();
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, row.status);
-        EXPECT_EQ(terminal.queued_input(), row.left);
+        EXPECT_SAME_BYTES(terminal.queued_input(), row.left);
     }
 }
 
