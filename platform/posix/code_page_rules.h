@@ -20,8 +20,11 @@ const char* character_locale_name();
 // The code page a locale of that name has, where the name alone tells it without loading the locale,
 // else 0. No name, "C" and "POSIX" are the C locale, 1252. A name with a codeset part (after the dot,
 // before any @modifier) is taken at its word: the code page of that character set, as
-// code_page_of_charset gives it, whether or not such a locale is installed. A name without one, or
-// one that holds a path, may stand for any character set: 0.
+// code_page_of_charset gives it. The C library loads such a name only as a locale of that very
+// character set (a Shift_JIS locale made under a UTF-8 or EUC-KR name is refused), so an installed
+// one has the code page its name says; one that is not installed has it too, where the C library
+// would have stayed in the C locale. A name without a codeset, or one that holds a path, may stand
+// for any character set: 0.
 std::uint32_t code_page_named_by(const char* name);
 
 // Loads the locale the environment names for the character type (setlocale(LC_CTYPE, "")), once:
