@@ -171,6 +171,27 @@ TEST(CodePages, TheBoxDrawsByTheLocaleInForce) {
     EXPECT_EQ(box_showing("\xE2\x82\xAC", "", "xx_YY.UTF-8"), box_showing("M-bM-^BM-,", "M-bM-^BM-,", "xx_YY.UTF-8"));
 }
 
+// The bytes of the screen that are not the box's own sequences.
+std::string without_box_sequences(const std::string& screen) {
+    static const std::regex own("\x1b\\[(\\?1049[hl]|\\?25[hl]|H|2J|[0-9]+;[0-9]+H)");
+    return std::regex_replace(screen, own, "");
+}
+
+// What argbox sends to a terminal under the environment, its own sequences taken out, for the
+// parameters and then END, which must be there, so that all was drawn; the box is closed by Enter.
+std::string sent_by_box(const std::vector<std::string>& environment, std::vector<std::string> parameters) {
+    parameters.insert(parameters.begin(), "argbox");
+    parameters.push_back("END");
+    e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = parameters, .environment = environment});
+    EXPECT_TRUE(terminal.wait_for_text("[ OK ]"));
+    EXPECT_TRUE(terminal.wait_for_raw_input());
+    terminal.send("\r");
+    EXPECT_EQ(terminal.finish().exit_status, 0);
+    const std::string sent = without_box_sequences(terminal.screen());
+    EXPECT_NE(sent.find("END"), std::string::npos) << "the box was cut";
+    return sent;
+}
+
 // Bytes in the notation of cat -v: ^X for C0 and DEL, M- before the low seven bits of the rest.
 std::string cat_v(const std::string& bytes) {
     std::string shown;
@@ -193,17 +214,10 @@ TEST(CodePages, FormatCharactersAreDrawnVisibly) {
         "\xF0\x9B\xB2\xA0", "\xF0\x9B\xB2\xA3", "\xF0\x9D\x85\xB3", "\xF0\x9D\x85\xBA",  // U+1BCA0, 1BCA3, 1D173, 1D17A
         "\xE2\x80\x8B", "\xE2\x80\x8F", "\xE2\x81\xA6", "\xEF\xBB\xBF", "\xC2\xAD",   // U+200B, 200F, 2066, FEFF, 00AD
     };
-    std::vector<std::string> argv = {"argbox"};
-    for (const std::string& character : format_characters) argv.push_back("<" + character + ">");
-    argv.push_back("END");
-    e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = argv,
-                            .environment = {"LOCPATH=" + test_locales::folder(), "LC_ALL=C.UTF-8"}});
-    ASSERT_TRUE(terminal.wait_for_text("[ OK ]"));
-    ASSERT_TRUE(terminal.wait_for_raw_input());
-    terminal.send("\r");
-    EXPECT_EQ(terminal.finish().exit_status, 0);
-    const std::string screen = terminal.screen();
-    EXPECT_NE(screen.find("END"), std::string::npos) << "the box was cut";
+    std::vector<std::string> parameters;
+    for (const std::string& character : format_characters) parameters.push_back("<" + character + ">");
+    const std::string screen =
+        sent_by_box({"LOCPATH=" + test_locales::folder(), "LC_ALL=C.UTF-8"}, parameters);
     for (const std::string& character : format_characters) {
         SCOPED_TRACE(testing::PrintToString(character));
         EXPECT_EQ(screen.find(character), std::string::npos);
@@ -256,12 +270,6 @@ std::size_t utf8_character(const std::string& bytes, std::size_t at) {
     return length;
 }
 
-// The bytes of the screen that are not the box's own sequences.
-std::string without_box_sequences(const std::string& screen) {
-    static const std::regex own("\x1b\\[(\\?1049[hl]|\\?25[hl]|H|2J|[0-9]+;[0-9]+H)");
-    return std::regex_replace(screen, own, "");
-}
-
 // Fails for each control byte the terminal would see in bytes under the code page.
 void expect_no_control(const std::string& bytes, const TerminalCodePage& page) {
     for (std::size_t at = 0; at < bytes.size();) {
@@ -289,20 +297,11 @@ void expect_no_control(const std::string& bytes, const TerminalCodePage& page) {
     }
 }
 
-// Runs argbox with the parameters on a terminal under the code page, closes the box and checks what
-// the terminal was sent; the last parameter must be on the screen, so that all was drawn.
-void expect_box_sends_no_control(const TerminalCodePage& page, std::vector<std::string> parameters) {
+// Runs argbox with the parameters on a terminal under the code page and checks what the terminal was
+// sent.
+void expect_box_sends_no_control(const TerminalCodePage& page, const std::vector<std::string>& parameters) {
     const std::string locale = page.charmap == nullptr ? page.source : std::string(page.source) + "." + page.charmap;
-    const std::vector<std::string> environment = {"LOCPATH=" + locale_folder.string(), "LC_ALL=" + locale};
-    parameters.insert(parameters.begin(), "argbox");
-    parameters.push_back("END");
-    e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = parameters, .environment = environment});
-    ASSERT_TRUE(terminal.wait_for_text("[ OK ]"));
-    ASSERT_TRUE(terminal.wait_for_raw_input());
-    terminal.send("\r");
-    EXPECT_EQ(terminal.finish().exit_status, 0);
-    const std::string sent = without_box_sequences(terminal.screen());
-    EXPECT_NE(sent.find("END"), std::string::npos) << "the box was cut";
+    const std::string sent = sent_by_box({"LOCPATH=" + locale_folder.string(), "LC_ALL=" + locale}, parameters);
     expect_no_control(sent, page);
 }
 
@@ -351,18 +350,8 @@ TEST_F(DoubleByteLocales, EightBitControlsAreNeverPartOfACharacter) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.charmap);
-        std::vector<std::string> argv = {"argbox"};
-        argv.insert(argv.end(), row.parameters.begin(), row.parameters.end());
-        argv.push_back("END");
-        e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = argv,
-                                .environment = {"LOCPATH=" + locale_folder.string(),
-                                                "LC_ALL=" + std::string(row.source) + "." + row.charmap}});
-        ASSERT_TRUE(terminal.wait_for_text("[ OK ]"));
-        ASSERT_TRUE(terminal.wait_for_raw_input());
-        terminal.send("\r");
-        EXPECT_EQ(terminal.finish().exit_status, 0);
-        const std::string sent = without_box_sequences(terminal.screen());
-        EXPECT_NE(sent.find("END"), std::string::npos) << "the box was cut";
+        const std::string sent = sent_by_box(
+            {"LOCPATH=" + locale_folder.string(), "LC_ALL=" + std::string(row.source) + "." + row.charmap}, row.parameters);
         for (const std::string& shown : row.shown) EXPECT_NE(sent.find(" " + shown + " "), std::string::npos) << shown;
         if (std::string(row.charmap) == "JOHAB") continue;
         for (const char byte : sent)

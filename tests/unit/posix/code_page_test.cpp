@@ -215,7 +215,7 @@ namespace {
 
 // In a fresh process (the test binary started again for the statement, so that nothing has settled
 // the code page yet): the locale variables set as given (nullptr: unset), LOCPATH naming the test's
-// own locales, under a limit on the data segment when limited (a high one, which no load here
+// own locales, under a limit on the data segment when limited (the highest there is, which nothing
 // reaches); then GetACP's first answer, whether the C library is still in the C locale, GetACP's
 // answer once the variables name another locale, the bytes CharNextA steps over at 81 40 and whether
 // the code page is known, on standard error; then the end of the process.
@@ -224,7 +224,7 @@ namespace {
     if (lc_all == nullptr) unsetenv("LC_ALL"); else setenv("LC_ALL", lc_all, 1);
     if (lang == nullptr) unsetenv("LANG"); else setenv("LANG", lang, 1);
     setenv("LOCPATH", test_locales::folder().c_str(), 1);
-    const rlimit high{rlim_t{1} << 40, RLIM_INFINITY};
+    const rlimit high{RLIM_INFINITY - 1, RLIM_INFINITY};
     if (limited && setrlimit(RLIMIT_DATA, &high) != 0) _exit(2);
     const std::uint32_t first = platform::GetACP();
     const bool untouched = std::strcmp(setlocale(LC_CTYPE, nullptr), "C") == 0;
