@@ -109,8 +109,12 @@ for compressed in usr/share/man/man1/argcon.1.gz usr/share/man/man1/argbox.1.gz 
     echo "FAIL $deb: $compressed is not compressed as gzip -n compresses (header $header)"; failed=1
   fi
 done
-cmp -s <(zcat "$extracted/usr/share/man/man1/argcon.1.gz") "$source_dir/man/argcon.1" ||
-  { echo "FAIL $deb: argcon.1.gz is not man/argcon.1"; failed=1; }
+# Each page as the build writes it from man/, with the version on its .Os line.
+for page in "$source_dir"/man/*.1; do
+  name=$(basename "$page")
+  cmp -s <(zcat "$extracted/usr/share/man/man1/$name.gz") "$build_dir/man/$name" ||
+    { echo "FAIL $deb: $name.gz is not the build's man/$name"; failed=1; }
+done
 [ "$(head -1 "$extracted/usr/share/doc/orvanel/copyright")" = \
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
   { echo "FAIL $deb: the copyright file is not in the machine-readable format"; failed=1; }
