@@ -70,11 +70,13 @@ std::uint32_t code_page_option(const std::string& value) {
     return code_page;
 }
 
-RuleChoice rules_option(const std::string& value, bool explaining) {
-    if (value == "console") return kind_console_rules;
-    if (value == "dialog") return kind_dialog_rules;
-    if (value == "both" && explaining) return kind_both_rules;
-    usage_error("--rules " + visible(value) + " is not one of console, dialog" + (explaining ? ", both" : ""));
+// Sets which rule sets options asks for.
+void rules_option(Options& options, const std::string& value, bool explaining) {
+    const bool both = value == "both" && explaining;
+    if (value != "console" && value != "dialog" && !both)
+        usage_error("--rules " + visible(value) + " is not one of console, dialog" + (explaining ? ", both" : ""));
+    options.console = value != "dialog";
+    options.dialog = value != "console";
 }
 
 ColorChoice color_option(const std::string& value) {
@@ -92,7 +94,7 @@ ColorChoice color_option(const std::string& value) {
 // rest are the operands.
 Options parse_options(const std::string& command, int argc, char** argv, int first) {
     const bool explaining = command == "explain";
-    Options options{explaining ? kind_both_rules : kind_console_rules, 0, {}, std::nullopt, false, kind_color_auto, {}};
+    Options options{true, explaining, 0, {}, std::nullopt, false, kind_color_auto, {}};
     bool code_page_given = false;
     int i = first;
     for (; i < argc; ++i) {
@@ -104,7 +106,7 @@ Options parse_options(const std::string& command, int argc, char** argv, int fir
         if (word.size() < 2 || word[0] != '-') break;
         if (word == "--help") finish_with(std::string(usage) + help);
         if (const auto value = option_value("--rules", argc, argv, i, false)) {
-            options.rules = rules_option(*value, explaining);
+            rules_option(options, *value, explaining);
         } else if (const auto page = option_value("--code-page", argc, argv, i, false)) {
             options.code_page = code_page_option(*page);
             code_page_given = true;

@@ -11,12 +11,12 @@
 
 #include "platform/known_code_pages.h"
 
-enum RuleChoice { kind_console_rules, kind_dialog_rules, kind_both_rules };
 enum ColorChoice { kind_color_auto, kind_color_always, kind_color_never };
 
 // What the command line of argline asked for; each command reads the fields it takes.
 struct Options {
-    RuleChoice rules;
+    bool console;                          // the rule sets asked for: quote takes exactly one,
+    bool dialog;                           // explain one or both
     std::uint32_t code_page;               // one of platform::known_code_pages
     platform::LeadByteFlags lead_bytes;    // those of code_page
     std::optional<std::string> program;    // --program

@@ -17,7 +17,7 @@ std::string shown_element(const std::string& bytes) {
 }  // namespace
 
 int run_quote(const Options& options) {
-    const bool console = options.rules == kind_console_rules;
+    const bool console = options.console;
     const std::string path = options.program.value_or(console ? argcon_program_path : argbox_program_path);
     std::vector<ByteString> arguments;
     for (const std::string& argument : options.operands)
