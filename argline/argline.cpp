@@ -157,10 +157,12 @@ void usage_error(const std::string& problem) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) usage_error("no command: quote");
+    if (argc < 2) usage_error("no command: quote or explain");
     const std::string command = argv[1];
     if (command == "--help") finish_with(std::string(usage) + help);
     if (command == "--version") finish_with("argline " ARGLINE_VERSION "\n");
-    if (command != "quote") usage_error("unknown command " + visible(command) + ": quote");
-    return run_quote(parse_options(command, argc, argv, 2));
+    if (command != "quote" && command != "explain")
+        usage_error("unknown command " + visible(command) + ": quote or explain");
+    const Options options = parse_options(command, argc, argv, 2);
+    return command == "quote" ? run_quote(options) : run_explain(options);
 }
