@@ -1,16 +1,21 @@
 // The built argline as scripts and people run it: the lines `argline quote` writes, proven by running
-// the real argcon and argbox on them; what it refuses and why; its usage errors, --help and --version.
+// the real argcon and argbox on them, and what it refuses and why; `argline explain` as JSON, held to
+// what the real programs show for the same lines, and as a view for people, coloured or plain, that
+// lets no byte of the line act on the terminal; its usage errors, --help and --version.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/byte_notation.h"
 #include "tests/e2e/console_text.h"
+#include "tests/e2e/json_value.h"
 #include "tests/e2e/made_locale.h"
 #include "tests/e2e/process_runner.h"
 
@@ -122,9 +127,9 @@ struct UsageCase {
 
 TEST(Argline, UsageErrorsNameTheProblemAndEndWithStatus2) {
     const UsageCase cases[] = {
-        {{}, "no command: quote"},
-        {{"split", "a"}, "unknown command split: quote"},
-        {{"--rules", "console", "quote"}, "unknown command --rules: quote"},
+        {{}, "no command: quote or explain"},
+        {{"split", "a"}, "unknown command split: quote or explain"},
+        {{"--rules", "console", "quote"}, "unknown command --rules: quote or explain"},
         {{"quote", "--verbose", "a"}, "unknown option --verbose for argline quote"},
         {{"quote", "-x"}, "unknown option -x for argline quote"},
         {{"quote", "--rules", "both", "a"}, "--rules both is not one of console, dialog"},
@@ -139,6 +144,16 @@ TEST(Argline, UsageErrorsNameTheProblemAndEndWithStatus2) {
          "--code-page {1b}[2J is not a known code page: one of 932, 936, 949, 950, 1361, 65001, 1252"},
         {{"quote", "--json", "a"}, "unknown option --json for argline quote"},
         {{"quote", "--color=always", "a"}, "unknown option --color=always for argline quote"},
+        {{"explain"}, "explain needs LINE: the raw command line, as one argument"},
+        {{"explain", "--json", "--"}, "explain needs LINE: the raw command line, as one argument"},
+        {{"explain", "a", "b"},
+         "explain takes one LINE, the raw command line as one argument, not 2: quote the whole line as one word"},
+        {{"explain", "--rules", "all", "x"}, "--rules all is not one of console, dialog, both"},
+        {{"explain", "--code-page", "0", "x"},
+         "--code-page 0 is not a known code page: one of 932, 936, 949, 950, 1361, 65001, 1252"},
+        {{"explain", "--color", "x"}, "--color needs a value: --color=auto, =always or =never"},
+        {{"explain", "--color=blue", "x"}, "--color=blue is not one of auto, always, never"},
+        {{"explain", "--json=yes", "x"}, "unknown option --json=yes for argline explain"},
     };
     for (const UsageCase& row : cases) {
         SCOPED_TRACE(traced(row.words));
@@ -151,7 +166,8 @@ TEST(Argline, UsageErrorsNameTheProblemAndEndWithStatus2) {
 }
 
 TEST(Argline, HelpAndVersion) {
-    for (const Words& words : {Words{"--help"}, Words{"quote", "--help"}, Words{"quote", "--rules", "dialog", "--help"}}) {
+    for (const Words& words : {Words{"--help"}, Words{"quote", "--help"}, Words{"quote", "--rules", "dialog", "--help"},
+                               Words{"explain", "--json", "--help"}}) {
         SCOPED_TRACE(traced(words));
         const e2e::Outcome outcome = argline(words);
         EXPECT_EQ(outcome.standard_output.rfind("Usage: argline quote [--rules console|dialog]", 0), 0u);
@@ -207,7 +223,7 @@ struct RoundTripSetting {
     bool quote_in_program_locale;    // argline runs in the programs' locale, and takes its code page
 };
 
-class ArglineRoundTrip : public testing::Test {
+class ArglineAgainstThePrograms : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = std::filesystem::temp_directory_path() / ("orvanel-argline-locales-" + std::to_string(getpid()));
@@ -257,14 +273,14 @@ protected:
     static bool shift_jis_made;
 };
 
-std::filesystem::path ArglineRoundTrip::folder;
-bool ArglineRoundTrip::shift_jis_made = false;
+std::filesystem::path ArglineAgainstThePrograms::folder;
+bool ArglineAgainstThePrograms::shift_jis_made = false;
 
-TEST_F(ArglineRoundTrip, ArgconAndArgboxCutTheLineBackIntoTheListUnder1252) {
+TEST_F(ArglineAgainstThePrograms, ArgconAndArgboxCutTheLineBackIntoTheListUnder1252) {
     for (const char* program : {ARGCON_PATH, ARGBOX_PATH}) round_trips(program, {"1252", {}, true}, c_locale);
 }
 
-TEST_F(ArglineRoundTrip, ArgconAndArgboxCutTheLineBackIntoTheListUnder932) {
+TEST_F(ArglineAgainstThePrograms, ArgconAndArgboxCutTheLineBackIntoTheListUnder932) {
     if (!shift_jis_made) GTEST_SKIP() << "localedef could not make ja_JP.SHIFT_JIS; install it with: apt-get install -y locales";
     const Words shift_jis = e2e::made_locale_environment(folder, "ja_JP", "SHIFT_JIS");
     for (const char* program : {ARGCON_PATH, ARGBOX_PATH}) {
@@ -272,6 +288,310 @@ TEST_F(ArglineRoundTrip, ArgconAndArgboxCutTheLineBackIntoTheListUnder932) {
         round_trips(program, {"932 from the locale", {}, true}, shift_jis);
         round_trips(program, {"--code-page 932", {"--code-page", "932"}, false}, shift_jis);
     }
+}
+
+// argline explain.
+
+// The explanation argline gives as JSON, read back.
+json::Value explained(const Words& words, const Words& environment = c_locale) {
+    Words all = {"explain", "--json"};
+    all.insert(all.end(), words.begin(), words.end());
+    const e2e::Outcome outcome = argline(all, environment);
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+    return json::parse(outcome.standard_output);
+}
+
+std::string bytes_of(const json::Value& numbers) {
+    std::string bytes;
+    for (const json::Value& number : numbers.items) {
+        EXPECT_EQ(number.kind, json::Value::kind_number);
+        EXPECT_TRUE(number.number >= 0 && number.number <= 255) << number.number;
+        bytes += static_cast<char>(number.number);
+    }
+    return bytes;
+}
+
+Words elements_of(const json::Value& rules) {
+    Words elements;
+    for (const json::Value& element : rules["elements"].items) elements.push_back(bytes_of(element));
+    return elements;
+}
+
+// What holds for every explanation: a record for every byte of the text, each in an element that was
+// cut or in none, copied only into an element; and the bytes copied into element k, in order, are
+// exactly element k.
+void expect_consistent(const json::Value& rules, const std::string& text) {
+    EXPECT_EQ(bytes_of(rules["text"]), text);
+    const Words elements = elements_of(rules);
+    ASSERT_FALSE(elements.empty());
+    const std::vector<json::Value>& records = rules["bytes"].items;
+    ASSERT_EQ(records.size(), text.size());
+    Words copied(elements.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE("byte " + std::to_string(i));
+        const long long element = records[i]["element"].number;
+        ASSERT_TRUE(element >= -1 && element < static_cast<long long>(elements.size())) << element;
+        ASSERT_EQ(records[i]["copied"].kind, json::Value::kind_boolean);
+        EXPECT_FALSE(records[i]["role"].string.empty());
+        EXPECT_FALSE(records[i]["sentence"].string.empty());
+        if (records[i]["copied"].boolean) {
+            ASSERT_GE(element, 0);
+            copied[static_cast<std::size_t>(element)] += text[i];
+        }
+    }
+    EXPECT_EQ(copied, elements);
+}
+
+Words without_program_name(const Words& elements) { return Words(elements.begin() + 1, elements.end()); }
+
+// Random lines of the bytes the rules treat apart, the lead bytes of 932 among them.
+std::string random_line(std::mt19937& random) {
+    static const std::string bytes = "ab  \t\"\"\\\\\x81\x01\n\xff\x9f\xe0";
+    std::string line(std::uniform_int_distribution<std::size_t>(0, 16)(random), ' ');
+    for (char& byte : line) byte = bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)];
+    return line;
+}
+
+// For random lines, the explanation of both rule sets holds together, and its elements are what the
+// real argcon and argbox show for the line. Each program's file name is its own, as argcon splits it
+// for the empty line.
+void explanations_match_the_programs(const Words& code_page_options, const Words& program_locale) {
+    std::mt19937 random(1220);
+    for (int i = 0; i < 120; ++i) {
+        const std::string line = i == 0 ? "" : random_line(random);
+        Words words = code_page_options;
+        words.insert(words.end(), {"--program", ARGCON_PATH, "--", line});
+        SCOPED_TRACE("line " + std::to_string(i) + ":" + traced({line}));
+        const json::Value both = explained(words, program_locale);
+        ASSERT_EQ(both.members.size(), 2u);
+        expect_consistent(both["console"], line.empty() ? ARGCON_PATH : line);
+        expect_consistent(both["dialog"], line);
+        const e2e::Outcome argcon = e2e::run_detached(
+            {.program = ARGCON_PATH, .argv = {line}, .output = e2e::StandardOutput::pipe, .environment = program_locale});
+        EXPECT_EQ(argcon.standard_output, e2e::console_text(without_program_name(elements_of(both["console"]))));
+        const e2e::Outcome argbox = e2e::run_detached(
+            {.program = ARGBOX_PATH, .argv = {line}, .output = e2e::StandardOutput::pipe, .environment = program_locale});
+        EXPECT_EQ(argbox.standard_output, argbox_text(without_program_name(elements_of(both["dialog"]))));
+    }
+}
+
+TEST(ArglineExplain, TheJsonHoldsTogetherAndGivesWhatTheProgramsShowUnder1252) {
+    explanations_match_the_programs({"--code-page", "1252"}, c_locale);
+}
+
+TEST_F(ArglineAgainstThePrograms, TheJsonHoldsTogetherAndGivesWhatTheProgramsShowUnder932) {
+    if (!shift_jis_made) GTEST_SKIP() << "localedef could not make ja_JP.SHIFT_JIS; install it with: apt-get install -y locales";
+    // The code page from the locale, as the programs take it.
+    explanations_match_the_programs({}, e2e::made_locale_environment(folder, "ja_JP", "SHIFT_JIS"));
+}
+
+TEST(ArglineExplain, RulesLeavesTheOtherKeyOutAndTheEmptyLineIsTheProgramsFileName) {
+    const json::Value console = explained({"--rules", "console", ""});
+    ASSERT_EQ(console.members.size(), 1u);
+    expect_consistent(console["console"], "C:\\Program Files\\Orvanel\\argcon.exe");
+    EXPECT_EQ(elements_of(console["console"]), (Words{"C:\\Program", "Files\\Orvanel\\argcon.exe"}));
+    const json::Value given = explained({"--rules=console", "--program", "D:\\x.exe", ""});
+    EXPECT_EQ(elements_of(given["console"]), Words{"D:\\x.exe"});
+    const json::Value dialog = explained({"--rules", "dialog", "--program", "D:\\x.exe", "p \"\" a"});
+    ASSERT_EQ(dialog.members.size(), 1u);
+    expect_consistent(dialog["dialog"], "p \"\" a");
+    EXPECT_EQ(elements_of(dialog["dialog"]), (Words{"p", "a"}));
+}
+
+// One record of the view, as JSON gives it, for the expected rows.
+struct ViewRow {
+    const char* picture;  // the byte's column after its hex
+    const char* mark;     // copied, dropped, or nothing for a byte of no element
+    const char* role;
+};
+
+struct ViewCase {
+    Words words;                   // after "argline explain --color=never"
+    std::string text;              // the line, or what the rules walked in its place
+    std::string heading;           // every line before the first byte's row, each ending in a line feed
+    std::vector<std::pair<int, std::string>> groups;  // the byte each element's heading comes before, and it
+    std::vector<ViewRow> rows;
+};
+
+// The view of one rule set, built from the case, with the sentences JSON gives for the same line.
+std::string expected_view(const ViewCase& view, const json::Value& rules) {
+    std::string text = view.heading;
+    const std::string width = std::to_string(std::to_string(view.text.size()).size());
+    std::size_t group = 0;
+    for (std::size_t i = 0; i < view.rows.size(); ++i) {
+        if (group < view.groups.size() && view.groups[group].first == static_cast<int>(i))
+            text += "  " + view.groups[group++].second + "\n";
+        char row[160];
+        std::snprintf(row, sizeof row, ("  %" + width + "zu  %02x %-3s  %-7s %-18s  ").c_str(), i,
+                      static_cast<unsigned char>(view.text[i]), view.rows[i].picture, view.rows[i].mark, view.rows[i].role);
+        text += row + rules["bytes"].items[i]["sentence"].string + "\n";
+    }
+    return text;
+}
+
+TEST(ArglineExplain, TheViewShowsEachElementWithItsBytesTheirRolesAndSentences) {
+    const ViewCase cases[] = {
+        {{"--rules", "console", "--code-page", "1252", "p \"a b\"x\\\"y"},
+         "p \"a b\"x\\\"y",
+         "argcon, console rules, code page 1252: the program name and 1 argument\n"
+         "  program name: [p]\n"
+         "  argument 1: [a bx\"y]\n",
+         {{0, "program name"}, {1, "of no element"}, {2, "argument 1"}},
+         {{"p", "copied", "program-name"},
+          {"SP", "", "separator"},
+          {"\"", "dropped", "quote-opens"},
+          {"a", "copied", "ordinary"},
+          {"SP", "copied", "separator-quoted"},
+          {"b", "copied", "ordinary"},
+          {"\"", "dropped", "quote-closes"},
+          {"x", "copied", "ordinary"},
+          {"\\", "dropped", "backslash-dropped"},
+          {"\"", "copied", "quote-escaped"},
+          {"y", "copied", "ordinary"}}},
+        {{"--rules", "dialog", "--code-page", "932", "p \"\"\t\x81\"{\x7f \"c"},
+         "p \"\"\t\x81\"{\x7f \"c",
+         "argbox, dialog rules, code page 932: the program name and 2 parameters\n"
+         "  program name: [p]\n"
+         "  parameter 1: [{81}\"{7b}{7f}]\n"
+         "  parameter 2: [c]\n",
+         {{0, "program name"}, {1, "of no element"}, {5, "parameter 1"}, {9, "of no element"}, {10, "parameter 2"}},
+         {{"p", "copied", "program-name"},
+          {"SP", "", "separator"},
+          {"\"", "", "quote-pair-skipped"},
+          {"\"", "", "quote-pair-skipped"},
+          {"^I", "", "separator"},
+          {"", "copied", "lead-byte"},
+          {"\"", "copied", "second-byte"},
+          {"{", "copied", "ordinary"},
+          {"DEL", "copied", "ordinary"},
+          {"SP", "", "separator"},
+          {"\"", "dropped", "quote-opens"},
+          {"c", "copied", "ordinary"}}},
+        {{"--rules", "console", "--program", "C:\\a b", ""},
+         "C:\\a b",
+         "argcon, console rules, code page 1252: the program name and 1 argument\n"
+         "The line is empty, so argcon cuts its own file name in its place: C:\\a b\n"
+         "  program name: [C:\\a]\n"
+         "  argument 1: [b]\n",
+         {{0, "program name"}, {4, "of no element"}, {5, "argument 1"}},
+         {{"C", "copied", "program-name"},
+          {":", "copied", "program-name"},
+          {"\\", "copied", "program-name"},
+          {"a", "copied", "program-name"},
+          {"SP", "", "separator"},
+          {"b", "copied", "ordinary"}}},
+    };
+    for (const ViewCase& view : cases) {
+        SCOPED_TRACE(traced(view.words));
+        Words words = {"explain", "--color=never"};
+        words.insert(words.end(), view.words.begin(), view.words.end());
+        const e2e::Outcome outcome = argline(words);
+        EXPECT_EQ(outcome.exit_status, 0);
+        EXPECT_EQ(outcome.standard_error, "");
+        const json::Value rules = explained(view.words);
+        ASSERT_EQ(rules.members.size(), 1u);
+        EXPECT_EQ(outcome.standard_output, expected_view(view, rules.members.begin()->second));
+    }
+}
+
+TEST(ArglineExplain, BothRuleSetsAreShownConsoleFirst) {
+    const e2e::Outcome both = argline({"explain", "--code-page", "1252", "p a"});
+    const e2e::Outcome console = argline({"explain", "--rules", "console", "--code-page", "1252", "p a"});
+    const e2e::Outcome dialog = argline({"explain", "--rules", "dialog", "--code-page", "1252", "p a"});
+    EXPECT_EQ(both.standard_output, console.standard_output + "\n" + dialog.standard_output);
+    EXPECT_EQ(both.exit_status, 0);
+}
+
+// The view with its colours taken out, and whether it had any.
+struct Uncolored {
+    std::string text;
+    bool colored;
+};
+
+Uncolored without_colors(const std::string& view) {
+    static const std::regex color("\x1b\\[[0-9;]*m");
+    const std::string text = std::regex_replace(view, color, "");
+    return {text, text != view};
+}
+
+// Every byte from 0x01 to 0xFF on one line, under a double-byte code page and a single-byte one: once
+// the view's own colours are taken out, nothing but printable ASCII and line feeds is left.
+TEST(ArglineExplain, NoByteOfTheLineReachesTheOutputAsAControl) {
+    std::string line = "p ";
+    for (int byte = 1; byte <= 0xFF; ++byte) line += static_cast<char>(byte);
+    for (const char* code_page : {"1252", "932"}) {
+        for (const char* color : {"--color=never", "--color=always"}) {
+            SCOPED_TRACE(std::string(code_page) + " " + color);
+            const e2e::Outcome outcome = argline({"explain", "--code-page", code_page, color, line});
+            EXPECT_EQ(outcome.exit_status, 0);
+            const Uncolored view = without_colors(outcome.standard_output);
+            EXPECT_EQ(view.colored, std::string(color) == "--color=always");
+            std::string unsafe;
+            for (const char byte : view.text)
+                if (byte != '\n' && (byte < 0x20 || byte > 0x7E)) unsafe += traced({std::string(1, byte)});
+            EXPECT_EQ(unsafe, "");
+            EXPECT_NE(view.text.find("  argument 1: [{01}{02}"), std::string::npos);
+        }
+    }
+}
+
+struct ColorCase {
+    const char* option;      // none when null
+    Words environment;
+    bool on_terminal;
+    bool colored;
+};
+
+TEST(ArglineExplain, ColoredOnATerminalUnlessNoColorPlainInAPipe) {
+    const ColorCase cases[] = {
+        {nullptr, {}, true, true},
+        {"--color=auto", {}, true, true},
+        {nullptr, {"NO_COLOR=1"}, true, false},
+        {nullptr, {"NO_COLOR="}, true, true},
+        {nullptr, {"TERM=dumb"}, true, false},
+        {"--color=never", {}, true, false},
+        {"--color=always", {"NO_COLOR=1"}, true, true},
+        {nullptr, {}, false, false},
+        {"--color=auto", {}, false, false},
+        {"--color=always", {}, false, true},
+    };
+    for (const ColorCase& row : cases) {
+        Words words = {"explain"};
+        if (row.option != nullptr) words.push_back(row.option);
+        words.push_back("p \"a\"");
+        // An empty NO_COLOR counts as none, whatever the environment the tests run in holds.
+        Words environment = {"LC_ALL=C", "TERM=xterm", "NO_COLOR="};
+        environment.insert(environment.end(), row.environment.begin(), row.environment.end());
+        SCOPED_TRACE(traced(words) + traced(environment) + (row.on_terminal ? " on a terminal" : " in a pipe"));
+        std::string output;
+        if (row.on_terminal) {
+            Words argv = {"argline"};
+            argv.insert(argv.end(), words.begin(), words.end());
+            e2e::Terminal terminal({.program = ARGLINE_PATH, .argv = argv, .output = e2e::StandardOutput::terminal,
+                                    .environment = environment});
+            const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{20000});
+            EXPECT_TRUE(outcome.exited);
+            EXPECT_EQ(outcome.exit_status, 0);
+            output = outcome.standard_output;
+        } else {
+            const e2e::Outcome outcome = argline(words, environment);
+            EXPECT_EQ(outcome.exit_status, 0);
+            output = outcome.standard_output;
+        }
+        EXPECT_NE(output.find("quote-opens"), std::string::npos);
+        EXPECT_EQ(without_colors(output).colored, row.colored);
+    }
+}
+
+TEST(ArglineExplain, ALineLongerThanAWindowsCommandLineIsRefused) {
+    const e2e::Outcome longest = argline({"explain", "--json", std::string(32767, 'a')});
+    EXPECT_EQ(longest.exit_status, 0);
+    EXPECT_EQ(json::parse(longest.standard_output)["dialog"]["bytes"].items.size(), 32767u);
+    const e2e::Outcome refused = argline({"explain", std::string(32768, 'a')});
+    EXPECT_EQ(refused.exit_status, 126);
+    EXPECT_EQ(refused.standard_output, "");
+    EXPECT_EQ(refused.standard_error,
+              "argline: command line of 32768 bytes refused: a Windows command line holds at most 32767 bytes\n");
 }
 
 }  // namespace
