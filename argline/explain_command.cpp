@@ -121,6 +121,11 @@ std::string byte_picture(unsigned char byte) {
     return "";
 }
 
+// What the view calls element k: the program name, or the argument or parameter by its number.
+std::string element_name(std::int32_t k, const char* noun) {
+    return k == 0 ? "program name" : noun + (" " + std::to_string(k));
+}
+
 std::string count_of(int count, const char* noun) {
     if (count == 0) return std::string("no ") + noun + "s";
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -138,17 +143,15 @@ void put_view(std::string& out, const RuleExplanation& explained, const Options&
         out += "The line is empty, so argcon cuts its own file name in its place: " +
                visible({explanation.text, explanation.length}) + "\n";
     for (int k = 0; k < explanation.elements.count; ++k)
-        out += "  " + std::string(k == 0 ? "program name" : noun) + (k == 0 ? "" : " " + std::to_string(k)) + ": [" +
-               visible(explanation.elements.elements[k]) + "]\n";
-    const int offset_width = static_cast<int>(std::to_string(explanation.length).size());
+        out += "  " + element_name(k, noun) + ": [" + visible(explanation.elements.elements[k]) + "]\n";
+    const std::uint32_t last = explanation.length == 0 ? 0 : explanation.length - 1;
+    const int offset_width = static_cast<int>(std::to_string(last).size());
     std::int32_t element = -2;
     for (std::uint32_t i = 0; i < explanation.length; ++i) {
         const ByteExplanation& record = explanation.bytes[i];
         if (record.element != element) {
             element = record.element;
-            out += element < 0 ? std::string("  of no element\n")
-                               : "  " + std::string(element == 0 ? "program name" : noun) +
-                                     (element == 0 ? "" : " " + std::to_string(element)) + "\n";
+            out += "  " + (element < 0 ? std::string("of no element") : element_name(element, noun)) + "\n";
         }
         const char* color = record.copied ? palette.copied : record.element < 0 ? palette.between : palette.dropped;
         char row[64];

@@ -416,7 +416,8 @@ struct ViewCase {
 // The view of one rule set, built from the case, with the sentences JSON gives for the same line.
 std::string expected_view(const ViewCase& view, const json::Value& rules) {
     std::string text = view.heading;
-    const std::string width = std::to_string(std::to_string(view.text.size()).size());
+    // Wide enough for the last byte's offset.
+    const std::string width = std::to_string(std::to_string(view.text.size() - 1).size());
     std::size_t group = 0;
     for (std::size_t i = 0; i < view.rows.size(); ++i) {
         if (group < view.groups.size() && view.groups[group].first == static_cast<int>(i))
@@ -467,6 +468,26 @@ TEST(ArglineExplain, TheViewShowsEachElementWithItsBytesTheirRolesAndSentences) 
           {"SP", "", "separator"},
           {"\"", "dropped", "quote-opens"},
           {"c", "copied", "ordinary"}}},
+        // Ten bytes: the offsets take one column.
+        {{"--rules", "dialog", "--code-page", "1252", "p ab\x01" "cd ef"},
+         "p ab\x01" "cd ef",
+         "argbox, dialog rules, code page 1252: the program name and 3 parameters\n"
+         "  program name: [p]\n"
+         "  parameter 1: [ab]\n"
+         "  parameter 2: [cd]\n"
+         "  parameter 3: [ef]\n",
+         {{0, "program name"}, {1, "of no element"}, {2, "parameter 1"}, {4, "of no element"}, {5, "parameter 2"},
+          {7, "of no element"}, {8, "parameter 3"}},
+         {{"p", "copied", "program-name"},
+          {"SP", "", "separator"},
+          {"a", "copied", "ordinary"},
+          {"b", "copied", "ordinary"},
+          {"^A", "", "separator"},
+          {"c", "copied", "ordinary"},
+          {"d", "copied", "ordinary"},
+          {"SP", "", "separator"},
+          {"e", "copied", "ordinary"},
+          {"f", "copied", "ordinary"}}},
         {{"--rules", "console", "--program", "C:\\a b", ""},
          "C:\\a b",
          "argcon, console rules, code page 1252: the program name and 1 argument\n"
