@@ -123,7 +123,11 @@ std::string byte_picture(unsigned char byte) {
 
 // What the view calls element k: the program name, or the argument or parameter by its number.
 std::string element_name(std::int32_t k, const char* noun) {
-    return k == 0 ? "program name" : noun + (" " + std::to_string(k));
+    if (k == 0) return "program name";
+    std::string name = noun;
+    name += ' ';
+    name += std::to_string(k);
+    return name;
 }
 
 std::string count_of(int count, const char* noun) {

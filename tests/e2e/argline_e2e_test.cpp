@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -530,9 +529,17 @@ struct Uncolored {
 };
 
 Uncolored without_colors(const std::string& view) {
-    static const std::regex color("\x1b\\[[0-9;]*m");
-    const std::string text = std::regex_replace(view, color, "");
-    return {text, text != view};
+    Uncolored uncolored{"", false};
+    for (std::size_t i = 0; i < view.size(); ++i) {
+        const std::size_t end = view.find_first_not_of("0123456789;", i + 2);
+        if (view.compare(i, 2, "\x1b[") == 0 && end != std::string::npos && view[end] == 'm') {
+            uncolored.colored = true;
+            i = end;
+        } else {
+            uncolored.text += view[i];
+        }
+    }
+    return uncolored;
 }
 
 // Every byte from 0x01 to 0xFF on one line, under a double-byte code page and a single-byte one: once
