@@ -37,7 +37,7 @@ struct Explained {
 
 Explained explained(RuleSet rules, const std::string& text, std::uint32_t code_page) {
     const platform::LeadByteFlags lead = platform::lead_bytes_of(code_page);
-    std::vector<std::max_align_t> room(explanation_room(text.size()) / sizeof(std::max_align_t) + 1);
+    std::vector<std::max_align_t> room(explanation_room(text.c_str()) / sizeof(std::max_align_t) + 1);
     const Explanation explanation = rules == kind_console_rules ? explain_console(text.c_str(), lead.flags, room.data())
                                                                 : explain_dialog(text.c_str(), lead.flags, room.data());
     Explained result;
