@@ -1,8 +1,16 @@
 // The walk of the console splitting rules, the one that split_command_line runs. It is a template over
-// the mode (counting or copying) and over an observer: an empty type whose overloads of the functions
-// below the walk calls with what it decides for each byte, and which also answers the lead-byte test.
-// argcon's observer (ArgconObserver) tests the process's lead-byte table and notes nothing, so its
-// walk compiles to the rules alone; the explanation observes the same walk with lead bytes of its own.
+// the mode (counting or copying) and over an observer type, whose static lead_byte(byte) answers the
+// lead-byte test. An observer whose observes is true is also told what the walk decides for each byte:
+//   note_element(number)                 element number begins;
+//   note_byte(position, role)            the byte at position is not copied and plays role;
+//   note_copied(position, role)          the byte at position is copied into the element, playing role
+//                                        (for a lead byte, and the byte after it, a second note follows);
+//   note_backslashes(start, length, quote)  the run of length backslashes from start stands before a
+//                                        quote that plays quote, or before none (kind_backslash); of a
+//                                        run before a quote the first half is copied.
+// argcon's observer (ArgconObserver) tests the process's lead-byte table and observes nothing: the notes
+// are left out by if constexpr, so that its walk is compiled exactly as the rules alone were. The
+// explanation observes the same walk with lead bytes of its own.
 #pragma once
 
 #include <cstddef>
@@ -15,18 +23,10 @@
 // their names, places them where they were.
 namespace {
 
-struct ArgconObserver {};
-
-inline bool lead_byte(ArgconObserver, unsigned char byte) { return is_lead_byte(byte); }
-// Element number begins.
-inline void note_element(ArgconObserver, int) {}
-// The byte at position is not copied and plays role.
-inline void note_byte(ArgconObserver, const unsigned char*, ByteRole) {}
-// The byte at position is copied into the element and plays role.
-inline void note_copied(ArgconObserver, const unsigned char*, ByteRole) {}
-// The run of length backslashes from start stands before a quote that plays quote (kind_backslash when
-// no quote follows); half of a run before a quote is copied, the first half.
-inline void note_backslashes(ArgconObserver, const unsigned char*, std::size_t, ByteRole) {}
+struct ArgconObserver {
+    static constexpr bool observes = false;
+    static bool lead_byte(unsigned char byte) { return is_lead_byte(byte); }
+};
 
 // One walk of the splitting rules, in one of two modes. Counting adds up the elements and the bytes
 // they need, NULs included, and writes nothing; copying also writes every element into bytes and its
@@ -42,7 +42,7 @@ struct SplitWalk {
 
 template <WalkMode mode, typename Observer>
 void begin_element(SplitWalk& walk) {
-    note_element(Observer{}, walk.element_count);
+    if constexpr (Observer::observes) Observer::note_element(walk.element_count);
     if constexpr (mode == kind_copying) walk.elements[walk.element_count] = walk.bytes + walk.byte_count;
     ++walk.element_count;
 }
@@ -60,21 +60,23 @@ void end_element(SplitWalk& walk) {
 
 inline bool is_space_or_tab(unsigned char byte) { return byte == ' ' || byte == '\t'; }
 
-// Puts the byte at position, which plays role, into the element, together with the byte after it when
-// it is a lead byte that the NUL does not follow; returns the position after what was put.
+// Puts the byte at position into the element, together with the byte after it when it is a lead byte
+// that the NUL does not follow; returns the position after what was put. An observer hears of a lead
+// byte here, after the caller's note of the role that a byte in its place would play.
 template <WalkMode mode, typename Observer>
-inline const unsigned char* put_character(SplitWalk& walk, const unsigned char* position, ByteRole role) {
+inline const unsigned char* put_character(SplitWalk& walk, const unsigned char* position) {
     const unsigned char byte = *position;
-    const bool lead = lead_byte(Observer{}, byte);
+    const bool lead = Observer::lead_byte(byte);
     put_byte<mode>(walk, byte);
     if (lead && position[1] != 0) {
-        note_copied(Observer{}, position, kind_lead_byte);
+        if constexpr (Observer::observes) {
+            Observer::note_copied(position, kind_lead_byte);
+            Observer::note_copied(position + 1, kind_second_byte);
+        }
         put_byte<mode>(walk, *++position);
-        role = kind_second_byte;
-    } else if (lead) {
-        role = kind_lone_lead_byte;
+    } else if constexpr (Observer::observes) {
+        if (lead) Observer::note_copied(position, kind_lone_lead_byte);
     }
-    note_copied(Observer{}, position, role);
     return position + 1;
 }
 
@@ -84,19 +86,23 @@ template <WalkMode mode, typename Observer>
 const unsigned char* walk_program_name(SplitWalk& walk, const unsigned char* position) {
     begin_element<mode, Observer>(walk);
     if (*position == '"') {
-        note_byte(Observer{}, position, kind_program_name_quote);
+        if constexpr (Observer::observes) Observer::note_byte(position, kind_program_name_quote);
         ++position;
-        while (*position != 0 && *position != '"')
-            position = put_character<mode, Observer>(walk, position, kind_program_name);
+        while (*position != 0 && *position != '"') {
+            if constexpr (Observer::observes) Observer::note_copied(position, kind_program_name);
+            position = put_character<mode, Observer>(walk, position);
+        }
         if (*position == '"') {
-            note_byte(Observer{}, position, kind_program_name_quote);
+            if constexpr (Observer::observes) Observer::note_byte(position, kind_program_name_quote);
             ++position;
         }
     } else {
-        while (*position != 0 && !is_space_or_tab(*position))
-            position = put_character<mode, Observer>(walk, position, kind_program_name);
+        while (*position != 0 && !is_space_or_tab(*position)) {
+            if constexpr (Observer::observes) Observer::note_copied(position, kind_program_name);
+            position = put_character<mode, Observer>(walk, position);
+        }
         if (*position != 0) {
-            note_byte(Observer{}, position, kind_separator);
+            if constexpr (Observer::observes) Observer::note_byte(position, kind_separator);
             ++position;
         }
     }
@@ -125,27 +131,29 @@ const unsigned char* walk_argument(SplitWalk& walk, const unsigned char* positio
                 // An even run: the quote opens or closes a quoted stretch. Two quotes inside a stretch
                 // close it and leave one literal quote.
                 if (in_quotes && position[1] == '"') {
-                    note_backslashes(Observer{}, run, backslashes, kind_quote_doubled);
-                    note_byte(Observer{}, position, kind_quote_doubled);
+                    if constexpr (Observer::observes) Observer::note_backslashes(run, backslashes, kind_quote_doubled);
+                    if constexpr (Observer::observes) Observer::note_byte(position, kind_quote_doubled);
                     ++position;
                     role = kind_quote_literal;
                 } else {
                     copy = false;
                     role = in_quotes ? kind_quote_closes : kind_quote_opens;
-                    note_backslashes(Observer{}, run, backslashes, role);
-                    note_byte(Observer{}, position, role);
+                    if constexpr (Observer::observes) Observer::note_backslashes(run, backslashes, role);
+                    if constexpr (Observer::observes) Observer::note_byte(position, role);
                 }
                 in_quotes = !in_quotes;
             } else {
-                note_backslashes(Observer{}, run, backslashes, role);
+                if constexpr (Observer::observes) Observer::note_backslashes(run, backslashes, role);
             }
             backslashes /= 2;
         } else {
-            note_backslashes(Observer{}, run, backslashes, kind_backslash);
+            if constexpr (Observer::observes) Observer::note_backslashes(run, backslashes, kind_backslash);
         }
         for (; backslashes > 0; --backslashes) put_byte<mode>(walk, '\\');
         if (*position == 0 || (!in_quotes && is_space_or_tab(*position))) break;
-        position = copy ? put_character<mode, Observer>(walk, position, role) : position + 1;
+        if constexpr (Observer::observes)
+            if (copy) Observer::note_copied(position, role);
+        position = copy ? put_character<mode, Observer>(walk, position) : position + 1;
     }
     end_element<mode>(walk);
     return position;
@@ -159,7 +167,7 @@ void walk_command_line(SplitWalk& result, const unsigned char* text) {
     const unsigned char* position = walk_program_name<mode, Observer>(walk, text);
     for (;;) {
         while (is_space_or_tab(*position)) {
-            note_byte(Observer{}, position, kind_separator);
+            if constexpr (Observer::observes) Observer::note_byte(position, kind_separator);
             ++position;
         }
         if (*position == 0) break;

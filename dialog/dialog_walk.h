@@ -1,9 +1,14 @@
 // The walk of the dialog splitting rules, the one that next_param runs: the skip before a parameter and
-// the walk over it. Both are templates over an observer: an empty type whose overloads of the functions
-// below the walk calls with what it decides for each byte, and which also steps from one character to
-// the next. argbox's observer (ArgboxObserver) steps with the platform's CharNextA and notes nothing,
-// so its walk compiles to the rules alone; the explanation observes the same walk with lead bytes of
-// its own.
+// the walk over it. Both are templates over an observer type, whose static next_character(position)
+// steps from one character to the next. An observer whose observes is true is also told what the walk
+// decides for each byte:
+//   note_byte(position, role)                 the byte at position belongs to no parameter's bytes and
+//                                             plays role (a separator, a skipped pair, a quote);
+//   note_character(position, next, quoted)    the character from position to next belongs to the
+//                                             parameter, inside a quoted stretch when quoted.
+// argbox's observer (ArgboxObserver) steps with the platform's CharNextA and observes nothing: the notes
+// are left out by if constexpr, so that its walk is compiled exactly as the rules alone were. The
+// explanation observes the same walk with lead bytes of its own.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +21,10 @@
 // their names, places them where they were.
 namespace {
 
-struct ArgboxObserver {};
-
-inline const char* next_character(ArgboxObserver, const char* position) { return platform::CharNextA(position); }
-// The byte at position is not part of the parameter and plays role.
-inline void note_byte(ArgboxObserver, const char*, ByteRole) {}
-// The character from position to next belongs to the parameter; it stands inside a quoted stretch when
-// quoted.
-inline void note_character(ArgboxObserver, const char*, const char*, bool) {}
+struct ArgboxObserver {
+    static constexpr bool observes = false;
+    static const char* next_character(const char* position) { return platform::CharNextA(position); }
+};
 
 // Every control byte and the space separate parameters; the NUL ends the line.
 inline bool is_separator(char byte) {
@@ -44,8 +45,8 @@ ParamWalk walk_param(const char* start, char* destination) {
     const char* p = start;
     std::size_t length = 0;
     const auto take_character = [&](bool quoted) {
-        const char* const next = next_character(Observer{}, p);
-        note_character(Observer{}, p, next, quoted);
+        const char* const next = Observer::next_character(p);
+        if constexpr (Observer::observes) Observer::note_character(p, next, quoted);
         for (; p < next; ++p, ++length)
             if constexpr (copying) destination[length] = *p;
     };
@@ -55,11 +56,11 @@ ParamWalk walk_param(const char* start, char* destination) {
             continue;
         }
         // A quoted stretch: everything up to the next quote or the NUL belongs; the quotes do not.
-        note_byte(Observer{}, p, kind_quote_opens);
+        if constexpr (Observer::observes) Observer::note_byte(p, kind_quote_opens);
         ++p;
         while (*p != '"' && *p != '\0') take_character(true);
         if (*p == '"') {
-            note_byte(Observer{}, p, kind_quote_closes);
+            if constexpr (Observer::observes) Observer::note_byte(p, kind_quote_closes);
             ++p;
         }
     }
@@ -71,12 +72,12 @@ template <typename Observer>
 const char* skip_to_param(const char* p) {
     for (;;) {
         while (is_separator(*p)) {
-            note_byte(Observer{}, p, kind_separator);
+            if constexpr (Observer::observes) Observer::note_byte(p, kind_separator);
             ++p;
         }
         if (p[0] != '"' || p[1] != '"') return p;
-        note_byte(Observer{}, p, kind_quote_pair_skipped);
-        note_byte(Observer{}, p + 1, kind_quote_pair_skipped);
+        if constexpr (Observer::observes) Observer::note_byte(p, kind_quote_pair_skipped);
+        if constexpr (Observer::observes) Observer::note_byte(p + 1, kind_quote_pair_skipped);
         p += 2;
     }
 }

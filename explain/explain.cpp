@@ -17,10 +17,6 @@ struct Explaining {
 
 Explaining explaining;
 
-// The observers of the two walks: they record what the walk decides at the byte it decides it for.
-struct ConsoleExplained {};
-struct DialogExplained {};
-
 ByteExplanation& record_at(const void* position) {
     return explaining.records[static_cast<const unsigned char*>(position) - explaining.text];
 }
@@ -34,41 +30,45 @@ void set_role(const void* position, ByteRole role, bool copied) {
     record.copied = copied;
 }
 
-bool lead_byte(ConsoleExplained, unsigned char byte) { return explaining.lead.flags[byte]; }
-void note_element(ConsoleExplained, int element) { explaining.element = element; }
-void note_byte(ConsoleExplained, const unsigned char* position, ByteRole role) { set_role(position, role, false); }
-void note_copied(ConsoleExplained, const unsigned char* position, ByteRole role) { set_role(position, role, true); }
+// The observers of the two walks: they record what the walk decides at the byte it decides it for.
+struct ConsoleExplained {
+    static constexpr bool observes = true;
+    static bool lead_byte(unsigned char byte) { return explaining.lead.flags[byte]; }
+    static void note_element(int element) { explaining.element = element; }
+    static void note_byte(const unsigned char* position, ByteRole role) { set_role(position, role, false); }
+    static void note_copied(const unsigned char* position, ByteRole role) { set_role(position, role, true); }
 
-void note_backslashes(ConsoleExplained, const unsigned char* start, std::size_t length, ByteRole quote) {
-    for (std::size_t index = 0; index < length; ++index) {
+    static void note_backslashes(const unsigned char* start, std::size_t length, ByteRole quote) {
         const bool halved = quote != kind_backslash;
-        const bool kept = !halved || index < length / 2;
-        set_role(start + index, halved ? (kept ? kind_backslash_kept : kind_backslash_dropped) : kind_backslash, kept);
-        ByteExplanation& record = record_at(start + index);
-        record.run_index = static_cast<std::uint32_t>(index);
-        record.run_length = static_cast<std::uint32_t>(length);
-        record.quote = quote;
+        for (std::size_t index = 0; index < length; ++index) {
+            const bool kept = !halved || index < length / 2;
+            set_role(start + index, halved ? (kept ? kind_backslash_kept : kind_backslash_dropped) : kind_backslash, kept);
+            ByteExplanation& record = record_at(start + index);
+            record.run_index = static_cast<std::uint32_t>(index);
+            record.run_length = static_cast<std::uint32_t>(length);
+            record.quote = quote;
+        }
     }
-}
+};
 
-const char* next_character(DialogExplained, const char* position) {
-    return platform::next_character(explaining.lead, position);
-}
-void note_byte(DialogExplained, const char* position, ByteRole role) { set_role(position, role, false); }
+struct DialogExplained {
+    static constexpr bool observes = true;
+    static const char* next_character(const char* position) { return platform::next_character(explaining.lead, position); }
+    static void note_byte(const char* position, ByteRole role) { set_role(position, role, false); }
 
-void note_character(DialogExplained, const char* position, const char* next, bool quoted) {
-    const auto byte = static_cast<unsigned char>(*position);
-    if (next - position == 2) {
-        set_role(position, kind_lead_byte, true);
-        set_role(position + 1, kind_second_byte, true);
-    } else if (explaining.lead.flags[byte]) {
-        set_role(position, kind_lone_lead_byte, true);
-    } else if (quoted && is_separator(*position)) {
-        set_role(position, kind_quoted_separator, true);
-    } else {
-        set_role(position, explaining.element == 0 ? kind_program_name : kind_ordinary, true);
+    static void note_character(const char* position, const char* next, bool quoted) {
+        if (next - position == 2) {
+            set_role(position, kind_lead_byte, true);
+            set_role(position + 1, kind_second_byte, true);
+        } else if (explaining.lead.flags[static_cast<unsigned char>(*position)]) {
+            set_role(position, kind_lone_lead_byte, true);
+        } else if (quoted && is_separator(*position)) {
+            set_role(position, kind_quoted_separator, true);
+        } else {
+            set_role(position, explaining.element == 0 ? kind_program_name : kind_ordinary, true);
+        }
     }
-}
+};
 
 // Lays out room for text: the records, then the element pointers, then the elements' bytes; every
 // record starts as a byte of no element.
@@ -105,8 +105,9 @@ Room begin(const char* text, std::size_t length, const bool* lead_bytes, void* r
 
 }  // namespace explain_walk
 
-std::size_t explanation_room(std::size_t length) {
+std::size_t explanation_room(const char* text) {
     using namespace explain_walk;
+    const std::size_t length = length_of(text);
     return length * sizeof(ByteExplanation) + pointers_for(length) * sizeof(char*) + bytes_for(length);
 }
 

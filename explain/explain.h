@@ -43,8 +43,8 @@ struct Explanation {
     ArgumentList elements;      // the elements cut, element 0 first, as split_command_line lays them out
 };
 
-// The bytes of room an explanation of a text of length bytes needs, aligned as malloc aligns.
-std::size_t explanation_room(std::size_t length);
+// The bytes of room an explanation of text (NUL-terminated) needs, aligned as malloc aligns.
+std::size_t explanation_room(const char* text);
 
 // The console rules on text (the RawCommandLine, or what split_text in console/console_args.h chooses
 // in its place), stepping by lead_bytes: 256 flags, one per byte value. room: explanation_room bytes.
