@@ -23,7 +23,7 @@ struct RuleExplanation {
 };
 
 RuleExplanation explain_by(RuleSet rules, const char* text, const bool* lead_bytes) {
-    const std::size_t words = explanation_room(std::strlen(text)) / sizeof(std::max_align_t) + 1;
+    const std::size_t words = explanation_room(text) / sizeof(std::max_align_t) + 1;
     RuleExplanation explained{rules, std::make_unique<std::max_align_t[]>(words), {}};
     void* room = explained.room.get();
     explained.explanation = rules == kind_console_rules ? explain_console(text, lead_bytes, room)
