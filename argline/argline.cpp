@@ -1,6 +1,7 @@
 // argline's command line: the command, its options, --help and --version.
 #include "argline/argline.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,8 +148,9 @@ std::string visible(std::string_view bytes) {
 }
 
 bool write_output(std::string_view text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    return std::fflush(stdout) == 0 && written;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!written) std::fprintf(stderr, "argline: standard output: %s\n", std::strerror(errno));
+    return written;
 }
 
 void usage_error(const std::string& problem) {

@@ -38,7 +38,8 @@ inline constexpr char argbox_program_path[] = "C:\\Program Files\\Orvanel\\argbo
 // bytes outside 0x20-0x7E, and the brace itself.
 std::string visible(std::string_view bytes);
 
-// Writes text to standard output; false when not all of it got there.
+// Writes text to standard output; false, having said why on standard error, when not all of it got
+// there.
 bool write_output(std::string_view text);
 
 // Reports a problem with argline's own command line on standard error and ends with status_usage.

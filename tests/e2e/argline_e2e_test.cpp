@@ -611,6 +611,19 @@ TEST(ArglineExplain, ColoredOnATerminalUnlessNoColorPlainInAPipe) {
     }
 }
 
+TEST(Argline, OutputThatCannotBeWrittenEndsWithStatus1) {
+    for (const Words& words : {Words{"quote", "a"}, Words{"explain", "p a"}, Words{"explain", "--json", "p a"}}) {
+        SCOPED_TRACE(traced(words));
+        Words argv = {"argline"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        const e2e::Outcome outcome = e2e::run_detached(
+            {.program = ARGLINE_PATH, .argv = argv, .output = e2e::StandardOutput::dev_full, .environment = c_locale});
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, 1);
+        EXPECT_EQ(outcome.standard_error, "argline: standard output: No space left on device\n");
+    }
+}
+
 TEST(ArglineExplain, ALineLongerThanAWindowsCommandLineIsRefused) {
     const e2e::Outcome longest = argline({"explain", "--json", std::string(32767, 'a')});
     EXPECT_EQ(longest.exit_status, 0);
