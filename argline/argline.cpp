@@ -11,32 +11,42 @@
 namespace {
 
 constexpr char usage[] =
-    "Usage: argline quote [--rules console|dialog] [--code-page N] [--program PATH] [--] ARG...\n"
-    "       argline explain [--rules console|dialog|both] [--code-page N] [--program PATH] [--json]\n"
-    "                       [--color=auto|always|never] [--] LINE\n"
+    "Usage: argline quote [--rules console|dialog] [--code-page N] [--program PATH]\n"
+    "                     [--] [ARG...]\n"
+    "       argline explain [--rules console|dialog|both] [--code-page N]\n"
+    "                       [--program PATH] [--json] [--color=auto|always|never]\n"
+    "                       [--] LINE\n"
     "       argline --help | --version\n";
 
 constexpr char help[] =
     "\n"
-    "quote writes the raw Windows command line that the rules cut back into the program path and\n"
-    "exactly the ARGs, then a line feed: argcon's console rules by default, or argbox's dialog rules.\n"
-    "Where the rules cannot express the list, it writes nothing and says why on standard error.\n"
+    "quote writes the raw Windows command line that the rules cut back into the\n"
+    "program path and exactly the ARGs, then a line feed: argcon's console rules by\n"
+    "default, or argbox's dialog rules. Where the rules cannot express the list, it\n"
+    "writes nothing and says why on standard error.\n"
     "\n"
-    "explain shows, for every byte of LINE (one raw command line, given as one argument), the element\n"
-    "it goes to, whether it is copied there, and why: argcon's rules and argbox's, one after the other.\n"
+    "explain shows, for every byte of LINE (one raw command line, given as one\n"
+    "argument), the element it goes to, whether it is copied there, and why:\n"
+    "argcon's rules and argbox's, one after the other.\n"
     "\n"
-    "  --rules R       console (argcon; quote's default), dialog (argbox), or both (explain's default)\n"
-    "  --code-page N   the ANSI code page whose two-byte characters count: 932, 936, 949, 950, 1361,\n"
-    "                  65001 or 1252; by default the one the locale gives (LC_ALL, LC_CTYPE, LANG)\n"
-    "  --program PATH  quote: the program path the line begins with (by default argcon's or argbox's,\n"
-    "                  under C:\\Program Files\\Orvanel); explain: the program file name that argcon\n"
-    "                  cuts in place of an empty LINE (by default argcon's)\n"
-    "  --json          explain: {\"console\": {...}, \"dialog\": {...}}, each with text, elements and\n"
-    "                  bytes, every byte string an array of numbers\n"
-    "  --color=WHEN    explain: auto (on a terminal, unless NO_COLOR is set), always or never\n"
+    "  --rules R       console (argcon; quote's default), dialog (argbox), or both\n"
+    "                  (explain's default)\n"
+    "  --code-page N   the ANSI code page whose two-byte characters count: 932, 936,\n"
+    "                  949, 950, 1361, 65001 or 1252; by default the one the locale\n"
+    "                  gives (LC_ALL, LC_CTYPE, LANG)\n"
+    "  --program PATH  quote: the program path the line begins with (by default\n"
+    "                  argcon's or argbox's, under C:\\Program Files\\Orvanel);\n"
+    "                  explain: the program file name that argcon cuts in place of\n"
+    "                  an empty LINE (by default argcon's)\n"
+    "  --json          explain: {\"console\": {...}, \"dialog\": {...}}, each with\n"
+    "                  text, elements and bytes, every byte string an array of\n"
+    "                  numbers\n"
+    "  --color=WHEN    explain: auto (on a terminal, unless NO_COLOR is set), always\n"
+    "                  or never\n"
     "\n"
-    "Exit status: 0 done; 1 the rules cannot express the list, or the output could not be written;\n"
-    "2 a usage error; 126 LINE is longer than a Windows command line can be (32767 bytes).\n";
+    "Exit status: 0 done; 1 the rules cannot express the list, or the output could\n"
+    "not be written; 2 a usage error; 126 LINE is longer than a Windows command line\n"
+    "can be (32767 bytes).\n";
 
 // The value of option name at argv[i]: after "=" in the same word, or the next word (i moves on to
 // it) when long_form_only is false; nothing when argv[i] is another option.

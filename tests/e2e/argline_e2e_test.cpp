@@ -170,7 +170,7 @@ TEST(Argline, HelpAndVersion) {
         SCOPED_TRACE(traced(words));
         const e2e::Outcome outcome = argline(words);
         EXPECT_EQ(outcome.standard_output.rfind("Usage: argline quote [--rules console|dialog]", 0), 0u);
-        EXPECT_NE(outcome.standard_output.find("\nExit status: 0 done; 1 "), std::string::npos);
+        EXPECT_NE(outcome.standard_output.find("\nExit status: 0 done; 1 the rules cannot express the list"), std::string::npos);
         EXPECT_EQ(outcome.standard_error, "");
         EXPECT_EQ(outcome.exit_status, 0);
     }
