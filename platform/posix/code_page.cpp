@@ -66,7 +66,9 @@ std::uint32_t settled_code_page() {
 
 namespace platform_posix {
 
-std::uint32_t code_page_of_charset(const char* charset) { return ::code_page_of_charset(charset, std::strlen(charset)); }
+std::uint32_t code_page_of_charset(const char* charset) {
+    return ::code_page_of_charset(charset, std::strlen(charset));
+}
 
 const char* character_locale_name() {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/box_picture.h"
-#include "tests/test_locales.h"
+#include "tests/e2e/made_locale.h"
 
 namespace {
 
@@ -310,12 +310,12 @@ TEST(ArgboxScreen, LowTerminalsKeepALineOfText) {
 // every row ends at the box's right border.
 TEST(ArgboxScreen, WideCharactersKeepTheBorderAtTwelveColumns) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
-    ASSERT_TRUE(test_locales::make("C", "UTF-8")) << test_locales::install_hint;
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "C", "UTF-8")) << e2e::localedef_missing;
     const std::string rocket = "\xF0\x9F\x9A\x80";
     std::string rockets;
     for (int i = 0; i < 9; ++i) rockets += rocket;
-    Emulator emulator(12, 12, "export LOCPATH=" + test_locales::folder() + " LC_ALL=C.UTF-8\nprintf 'abc'\n" +
-                                  ARGBOX_PATH + " " + rockets + "\nprintf '|after'\nsleep 600\n");
+    Emulator emulator(12, 12, "export LOCPATH=" + e2e::own_locale_folder().string() + " LC_ALL=C.UTF-8\n" +
+                                  "printf 'abc'\n" ARGBOX_PATH " " + rockets + "\nprintf '|after'\nsleep 600\n");
     Screen box = box_on(emulator.wait_for("[ OK ]"));
     for (std::string& line : box)
         for (std::size_t at = line.find(rocket); at != std::string::npos; at = line.find(rocket))

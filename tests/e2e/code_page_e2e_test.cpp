@@ -3,17 +3,15 @@
 // bytes, and the terminal box still measures characters by the locale.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/made_locale.h"
 #include "tests/e2e/process_runner.h"
-#include "tests/test_locales.h"
 
 namespace {
 
@@ -69,10 +67,10 @@ const DoubleByteLocale double_byte_locales[] = {
 std::filesystem::path locale_folder;
 bool locales_made = true;
 
-std::string name_of(const DoubleByteLocale& locale) { return std::string(locale.source) + "." + locale.charmap; }
+std::string name_of(const DoubleByteLocale& locale) { return e2e::locale_name(locale.source, locale.charmap); }
 
 std::vector<std::string> environment_of(const DoubleByteLocale& locale) {
-    return {"LOCPATH=" + locale_folder.string(), "LC_ALL=" + name_of(locale)};
+    return e2e::made_locale_environment(locale_folder, locale.source, locale.charmap);
 }
 
 class DoubleByteLocales : public testing::Test {
@@ -80,15 +78,9 @@ protected:
     static void SetUpTestSuite() {
         locale_folder = std::filesystem::temp_directory_path() / ("orvanel-locales-" + std::to_string(getpid()));
         std::filesystem::create_directories(locale_folder);
-        for (const DoubleByteLocale& locale : double_byte_locales) {
-            const std::string command = "localedef --no-warnings=ascii -f " + std::string(locale.charmap) + " -i " +
-                                        locale.source + " " + (locale_folder / name_of(locale)).string() +
-                                        " >/dev/null 2>&1";
-            const int status = std::system(command.c_str());
-            if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) locales_made = false;
-        }
-        const std::string utf8 = "localedef -f UTF-8 -i C " + (locale_folder / "C.UTF-8").string() + " >/dev/null 2>&1";
-        if (std::system(utf8.c_str()) != 0) locales_made = false;
+        for (const DoubleByteLocale& locale : double_byte_locales)
+            if (!e2e::make_locale(locale_folder, locale.source, locale.charmap)) locales_made = false;
+        if (!e2e::make_locale(locale_folder, "C", "UTF-8")) locales_made = false;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(locale_folder); }
     void SetUp() override {
@@ -143,10 +135,10 @@ TEST_F(DoubleByteLocales, ArgboxStepsOverExactlyTheLeadBytes) {
 // what stands for the text replaced by the given one.
 std::string box_showing(const std::string& parameter, const std::string& replacement,
                         const std::string& locale = "C.UTF-8") {
-    EXPECT_TRUE(test_locales::make("C", "UTF-8")) << test_locales::install_hint;
+    EXPECT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "C", "UTF-8")) << e2e::localedef_missing;
     e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = {"argbox", parameter},
                             .output = e2e::StandardOutput::pipe,
-                            .environment = {"LOCPATH=" + test_locales::folder(), "LC_ALL=" + locale}});
+                            .environment = {"LOCPATH=" + e2e::own_locale_folder().string(), "LC_ALL=" + locale}});
     EXPECT_TRUE(terminal.wait_for_text("[ OK ]"));
     EXPECT_TRUE(terminal.wait_for_raw_input());
     terminal.send("\r");
@@ -207,7 +199,7 @@ std::string cat_v(const std::string& bytes) {
 
 // Every format character is drawn byte by byte, whether the C library gives it a column or none.
 TEST(CodePages, FormatCharactersAreDrawnVisibly) {
-    ASSERT_TRUE(test_locales::make("C", "UTF-8")) << test_locales::install_hint;
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "C", "UTF-8")) << e2e::localedef_missing;
     const std::vector<std::string> format_characters = {
         "\xD8\x80", "\xD8\x85", "\xDB\x9D", "\xDC\x8F", "\xE0\xA3\xA2",       // U+0600, 0605, 06DD, 070F, 08E2
         "\xF0\x91\x82\xBD", "\xF0\x93\x90\xB0",                               // U+110BD, U+13430
@@ -217,7 +209,7 @@ TEST(CodePages, FormatCharactersAreDrawnVisibly) {
     std::vector<std::string> parameters;
     for (const std::string& character : format_characters) parameters.push_back("<" + character + ">");
     const std::string screen =
-        sent_by_box({"LOCPATH=" + test_locales::folder(), "LC_ALL=C.UTF-8"}, parameters);
+        sent_by_box(e2e::made_locale_environment(e2e::own_locale_folder(), "C", "UTF-8"), parameters);
     for (const std::string& character : format_characters) {
         SCOPED_TRACE(testing::PrintToString(character));
         EXPECT_EQ(screen.find(character), std::string::npos);
@@ -350,8 +342,8 @@ TEST_F(DoubleByteLocales, EightBitControlsAreNeverPartOfACharacter) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.charmap);
-        const std::string sent = sent_by_box(
-            {"LOCPATH=" + locale_folder.string(), "LC_ALL=" + std::string(row.source) + "." + row.charmap}, row.parameters);
+        const std::string sent =
+            sent_by_box(e2e::made_locale_environment(locale_folder, row.source, row.charmap), row.parameters);
         for (const std::string& shown : row.shown) EXPECT_NE(sent.find(" " + shown + " "), std::string::npos) << shown;
         if (std::string(row.charmap) == "JOHAB") continue;
         for (const char byte : sent)

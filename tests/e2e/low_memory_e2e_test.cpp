@@ -16,7 +16,7 @@
 
 #include "tests/e2e/console_text.h"
 #include "tests/e2e/process_runner.h"
-#include "tests/test_locales.h"
+#include "tests/e2e/made_locale.h"
 
 #if defined(ORVANEL_SANITIZED_PROGRAMS)
 #define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves"
@@ -232,11 +232,13 @@ TEST(LowMemory, ArgboxOnATerminal) {
 // which would take the quote for one.
 TEST(LowMemory, ADoubleByteLocaleSplitsByItsCodePageOrFails) {
     SKIP_WHEN_SANITIZED();
-    ASSERT_TRUE(test_locales::make("ja_JP", "SHIFT_JIS")) << test_locales::install_hint;
-    ASSERT_TRUE(test_locales::make("ja_JP", "SHIFT_JIS", "japanese_made")) << test_locales::install_hint;
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS")) << e2e::localedef_missing;
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS", "japanese_made"))
+        << e2e::localedef_missing;
     const std::vector<Line> lead_byte = {{"a lead byte before a quote", {"\x95\"x", "y"}, {"\x95\"x", "y"}}};
-    for (const std::string& locale : {test_locales::name("ja_JP", "SHIFT_JIS"), std::string("japanese_made")}) {
-        const std::vector<std::string> environment = {"LOCPATH=" + test_locales::folder(), "LC_ALL=" + locale};
+    for (const std::string& locale : {e2e::locale_name("ja_JP", "SHIFT_JIS"), std::string("japanese_made")}) {
+        const std::vector<std::string> environment = {"LOCPATH=" + e2e::own_locale_folder().string(),
+                                                      "LC_ALL=" + locale};
         SCOPED_TRACE(locale);
         sweep({"argcon", ARGCON_PATH, false, environment}, lead_byte);
         sweep({"argbox", ARGBOX_PATH, false, environment}, lead_byte);

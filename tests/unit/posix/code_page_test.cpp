@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_locales.h"
+#include "tests/e2e/made_locale.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ namespace {
     unsetenv("LC_CTYPE");
     if (lc_all == nullptr) unsetenv("LC_ALL"); else setenv("LC_ALL", lc_all, 1);
     if (lang == nullptr) unsetenv("LANG"); else setenv("LANG", lang, 1);
-    setenv("LOCPATH", test_locales::folder().c_str(), 1);
+    setenv("LOCPATH", e2e::own_locale_folder().c_str(), 1);
     const rlimit high{RLIM_INFINITY - 1, RLIM_INFINITY};
     if (limited && setrlimit(RLIMIT_DATA, &high) != 0) _exit(2);
     const std::uint32_t first = platform::GetACP();
@@ -245,7 +245,8 @@ namespace {
 // stepping follows it.
 TEST(GetACP, SettledOnceWhetherOrNotTheLocaleIsInstalled) {
     // A Shift_JIS locale whose name has no codeset part.
-    if (!test_locales::make("ja_JP", "SHIFT_JIS", "japanese_made")) GTEST_SKIP() << test_locales::install_hint;
+    if (!e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS", "japanese_made"))
+        GTEST_SKIP() << e2e::localedef_missing;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         const char* lc_all;

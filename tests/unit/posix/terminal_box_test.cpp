@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/box_picture.h"
-#include "tests/test_locales.h"
+#include "tests/e2e/made_locale.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr Characters big5{"zh_TW", "BIG5"};
 constexpr Characters johab{"ko_KR", "JOHAB"};
 
 std::string name_of(const Characters& characters) {
-    return characters.charmap == nullptr ? "C" : test_locales::name(characters.source, characters.charmap);
+    return characters.charmap == nullptr ? "C" : e2e::locale_name(characters.source, characters.charmap);
 }
 
 // The locale of those characters, made and loaded once; null when it could not be.
@@ -47,8 +47,9 @@ locale_t locale_of(const Characters& characters) {
     static std::map<std::string, locale_t> loaded;
     const std::string name = name_of(characters);
     if (loaded.count(name) == 0) {
-        setenv("LOCPATH", test_locales::folder().c_str(), 1);
-        const bool made = characters.charmap == nullptr || test_locales::make(characters.source, characters.charmap);
+        setenv("LOCPATH", e2e::own_locale_folder().c_str(), 1);
+        const bool made = characters.charmap == nullptr ||
+                          e2e::make_locale(e2e::own_locale_folder(), characters.source, characters.charmap);
         loaded[name] = made ? newlocale(LC_CTYPE_MASK, name.c_str(), nullptr) : nullptr;
     }
     return loaded[name];
@@ -60,7 +61,7 @@ class TerminalBox : public testing::Test {
 protected:
     void SetUp() override {
         for (const Characters& characters : {ascii, utf8, latin1, shift_jis, gbk, gb2312, euc_kr, big5, johab})
-            if (locale_of(characters) == nullptr) GTEST_SKIP() << test_locales::install_hint;
+            if (locale_of(characters) == nullptr) GTEST_SKIP() << e2e::localedef_missing;
     }
 };
 
@@ -253,7 +254,8 @@ TEST_F(TerminalBox, ALowScreenKeepsOneTextLine) {
         for (const std::string& text : {std::string("x y "), std::string("x y\nmore\nlines")}) {
             const Drawing drawing = draw(text, ascii, 16, row.rows);
             EXPECT_EQ(drawing.lines(), row.picture);
-            for (std::size_t i = 0; i < drawing.rows.size(); ++i) EXPECT_EQ(drawing.rows[i].row, static_cast<int>(i) + 1);
+            for (std::size_t i = 0; i < drawing.rows.size(); ++i)
+                EXPECT_EQ(drawing.rows[i].row, static_cast<int>(i) + 1);
         }
     }
 }
