@@ -22,6 +22,10 @@
 
 namespace {
 
+// Under LeakSanitizer: each newlocale that searches LOCPATH leaves the C library's own copy of the
+// path list behind, which nothing of this code holds or could free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 // The character set the box is drawn for: that of a locale made for the test, or of the C locale.
 struct Characters {
     const char* source;
@@ -42,9 +46,14 @@ std::string name_of(const Characters& characters) {
     return characters.charmap == nullptr ? "C" : e2e::locale_name(characters.source, characters.charmap);
 }
 
-// The locale of those characters, made and loaded once; null when it could not be.
+// The locale of those characters, made and loaded once, freed at the end; null when it could not be.
 locale_t locale_of(const Characters& characters) {
-    static std::map<std::string, locale_t> loaded;
+    static struct Loaded : std::map<std::string, locale_t> {
+        ~Loaded() {
+            for (const auto& [name, locale] : *this)
+                if (locale != nullptr) freelocale(locale);
+        }
+    } loaded;
     const std::string name = name_of(characters);
     if (loaded.count(name) == 0) {
         setenv("LOCPATH", e2e::own_locale_folder().c_str(), 1);
