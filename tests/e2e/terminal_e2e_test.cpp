@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -84,25 +85,28 @@ TEST(HeldTerminal, EndingSignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
     }
 }
 
+// SIGTSTP as Ctrl+Z sends it, and SIGTTIN and SIGTTOU, which stop a job as well.
 TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
-    for (const Program& program : programs) {
-        SCOPED_TRACE(program.name);
-        e2e::Terminal terminal(program.run);
-        wait_until_waiting(terminal, program);
-        terminal.signal(SIGTSTP);
-        ASSERT_TRUE(terminal.wait_until_stopped());
-        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
-        EXPECT_TRUE(cursor_visible(terminal.screen()));
-        const std::size_t stopped_at = terminal.screen().size();
+    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(std::string(program.name) + ", signal " + std::to_string(stop));
+            e2e::Terminal terminal(program.run);
+            wait_until_waiting(terminal, program);
+            terminal.signal(stop);
+            ASSERT_TRUE(terminal.wait_until_stopped());
+            expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+            EXPECT_TRUE(cursor_visible(terminal.screen()));
+            const std::size_t stopped_at = terminal.screen().size();
 
-        terminal.signal(SIGCONT);
-        ASSERT_TRUE(terminal.wait_for_raw_input());
-        // argbox draws its box once more; argcon's prompt is not written again.
-        if (program.redraws)
-            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, stopped_at));
-        else
-            EXPECT_EQ(terminal.screen().size(), stopped_at);
-        press_key_and_expect_terminal_back(terminal, program);
+            terminal.signal(SIGCONT);
+            ASSERT_TRUE(terminal.wait_for_raw_input());
+            // argbox draws its box once more; argcon's prompt is not written again.
+            if (program.redraws)
+                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, stopped_at));
+            else
+                EXPECT_EQ(terminal.screen().size(), stopped_at);
+            press_key_and_expect_terminal_back(terminal, program);
+        }
     }
 }
 
@@ -279,6 +283,125 @@ TEST(HeldTerminal, EscapeBeforeASequenceIsAlt) {
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_EQ(terminal.queued_input(), "");
+}
+
+// The terminal belongs to the foreground job. Started in the background (as `argbox x &` is), a
+// program stops before it changes the terminal or writes its box, stops again when continued in the
+// background (bg), and takes the terminal once it is brought to the foreground (fg).
+TEST(JobControl, StartedInTheBackgroundTheProgramWaitsForTheForeground) {
+    for (const bool continued_in_background_first : {false, true}) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(std::string(program.name) + (continued_in_background_first ? ", bg first" : ""));
+            e2e::Run run = program.run;
+            run.in_background = true;
+            e2e::Terminal terminal(run);
+            ASSERT_TRUE(terminal.wait_until_stopped());
+            if (continued_in_background_first) {
+                terminal.to_background();
+                ASSERT_TRUE(terminal.wait_until_stopped());
+            }
+            terminal.drain();
+            expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+            EXPECT_EQ(terminal.screen().find(hide_cursor), std::string::npos);
+            EXPECT_EQ(terminal.screen().find("[ OK ]"), std::string::npos);
+
+            terminal.to_foreground();
+            wait_until_waiting(terminal, program);
+            press_key_and_expect_terminal_back(terminal, program);
+        }
+    }
+}
+
+// Stopped and then continued in the background, the program writes nothing, whatever comes (a
+// resize; for argbox the rest of a box it was drawing when the stop came, with the screen stalled
+// so that the draw could not end), stops again, and once in the foreground draws its box afresh.
+TEST(JobControl, ContinuedInTheBackgroundTheProgramWritesNothing) {
+    e2e::Run big_box = programs[1].run;
+    big_box.columns = 300;
+    big_box.rows = 100;
+    std::string text;
+    while (text.size() < 29000) text += "abcdefg ";
+    big_box.argv = {"argbox", text};
+    const struct {
+        const char* name;
+        const Program& program;
+        e2e::Run run;
+        bool stop_while_drawing;
+    } cases[] = {
+        {"argcon", programs[0], programs[0].run, false},
+        {"argbox", programs[1], programs[1].run, false},
+        {"argbox drawing a box larger than the terminal's buffer", programs[1], big_box, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        e2e::Terminal terminal(row.run);
+        if (row.stop_while_drawing) {
+            terminal.stall(true);
+            ASSERT_TRUE(terminal.wait_for_raw_input());
+        } else {
+            wait_until_waiting(terminal, row.program);
+        }
+        terminal.signal(SIGTSTP);
+        terminal.stall(false);
+        ASSERT_TRUE(terminal.wait_until_stopped());
+        terminal.drain();
+        const std::size_t stopped_at = terminal.screen().size();
+
+        terminal.to_background();
+        terminal.resize(120, 40);
+        terminal.signal(SIGWINCH);  // the terminal tells only its foreground group; kill(1) tells any
+        terminal.drain();
+        EXPECT_EQ(terminal.screen().size(), stopped_at);
+        EXPECT_TRUE(terminal.wait_until_stopped());
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+
+        terminal.to_foreground();
+        ASSERT_TRUE(terminal.wait_for_raw_input());
+        if (row.program.redraws) {
+            EXPECT_TRUE(terminal.wait_for_text(row.program.ready, e2e::Milliseconds{5000}, stopped_at));
+        }
+        press_key_and_expect_terminal_back(terminal, row.program);
+    }
+}
+
+// Resizes every 20 ms do not keep a key out: Esc ends the wait while they go on.
+TEST(HeldTerminal, EscapeEndsTheWaitDuringAStormOfResizes) {
+    for (const auto& [program, status] : {std::pair<const Program&, int>{programs[0], 27}, {programs[1], 0}}) {
+        SCOPED_TRACE(program.name);
+        e2e::Terminal terminal(program.run);
+        wait_until_waiting(terminal, program);
+        std::atomic<bool> storming{true};
+        std::thread storm([&] {
+            for (int round = 0; storming; ++round) {
+                terminal.resize(round % 2 == 0 ? 60 : 80, 24);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        terminal.send("\x1b");
+        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        storming = false;
+        storm.join();
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, status);
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+    }
+}
+
+// With only four or five descriptors to open, the wait still reads its key raw: not echoed, and
+// without waiting for an Enter.
+TEST(HeldTerminal, FewDescriptorsLeftTheKeyIsStillReadRaw) {
+    for (const int limit : {4, 5}) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(std::string(program.name) + ", " + std::to_string(limit) + " descriptors");
+            e2e::Run run = program.run;
+            run.open_files_limit = limit;
+            e2e::Terminal terminal(run);
+            wait_until_waiting(terminal, program);
+            const std::size_t before_key = terminal.screen().size();
+            press_key_and_expect_terminal_back(terminal, program);
+            EXPECT_EQ(terminal.screen().find(program.key, before_key), std::string::npos);  // not echoed
+        }
+    }
 }
 
 }  // namespace
