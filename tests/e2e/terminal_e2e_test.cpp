@@ -47,6 +47,13 @@ bool cursor_visible(const std::string& screen) {
     return shown != std::string::npos && shown > hidden;
 }
 
+// For a program that has stopped: true once the cursor is shown after it was hidden last. What it
+// wrote just before the stop may reach the screen a little later.
+bool cursor_shown_again(e2e::Terminal& terminal) {
+    const std::size_t hidden = terminal.screen().rfind(hide_cursor);
+    return hidden == std::string::npos || terminal.wait_for_text(show_cursor, e2e::Milliseconds{5000}, hidden);
+}
+
 void wait_until_waiting(e2e::Terminal& terminal, const Program& program) {
     ASSERT_TRUE(terminal.wait_for_text(program.ready));
     ASSERT_TRUE(terminal.wait_for_raw_input());
@@ -95,7 +102,7 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
             terminal.signal(stop);
             ASSERT_TRUE(terminal.wait_until_stopped());
             expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
-            EXPECT_TRUE(cursor_visible(terminal.screen()));
+            EXPECT_TRUE(cursor_shown_again(terminal));
             const std::size_t stopped_at = terminal.screen().size();
 
             terminal.signal(SIGCONT);
@@ -130,7 +137,7 @@ TEST(HeldTerminal, StopsCloseTogether) {
             ASSERT_TRUE(terminal.wait_until_stopped());
             expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
         }
-        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        EXPECT_TRUE(cursor_shown_again(terminal));
         terminal.signal(SIGCONT);
         ASSERT_TRUE(terminal.wait_for_raw_input());
         press_key_and_expect_terminal_back(terminal, program);
@@ -285,6 +292,18 @@ TEST(HeldTerminal, EscapeBeforeASequenceIsAlt) {
     EXPECT_EQ(terminal.queued_input(), "");
 }
 
+// argbox with a box of some 30,000 bytes on a terminal of 300 by 100: more than the terminal takes
+// before it is read.
+e2e::Run box_larger_than_the_terminal_takes() {
+    e2e::Run run = programs[1].run;
+    run.columns = 300;
+    run.rows = 100;
+    std::string text;
+    while (text.size() < 29000) text += "abcdefg ";
+    run.argv = {"argbox", text};
+    return run;
+}
+
 // The terminal belongs to the foreground job. Started in the background (as `argbox x &` is), a
 // program stops before it changes the terminal or writes its box, stops again when continued in the
 // background (bg), and takes the terminal once it is brought to the foreground (fg).
@@ -316,12 +335,7 @@ TEST(JobControl, StartedInTheBackgroundTheProgramWaitsForTheForeground) {
 // resize; for argbox the rest of a box it was drawing when the stop came, with the screen stalled
 // so that the draw could not end), stops again, and once in the foreground draws its box afresh.
 TEST(JobControl, ContinuedInTheBackgroundTheProgramWritesNothing) {
-    e2e::Run big_box = programs[1].run;
-    big_box.columns = 300;
-    big_box.rows = 100;
-    std::string text;
-    while (text.size() < 29000) text += "abcdefg ";
-    big_box.argv = {"argbox", text};
+    const e2e::Run big_box = box_larger_than_the_terminal_takes();
     const struct {
         const char* name;
         const Program& program;
@@ -401,6 +415,39 @@ TEST(HeldTerminal, FewDescriptorsLeftTheKeyIsStillReadRaw) {
             press_key_and_expect_terminal_back(terminal, program);
             EXPECT_EQ(terminal.screen().find(program.key, before_key), std::string::npos);  // not echoed
         }
+    }
+}
+
+// On a screen that reads nothing (the box is larger than the terminal takes, and nothing is read),
+// a signal still stops or ends the program: what it writes on the way waits for a short while only.
+// The terminal's attributes are back, though the bytes that leave the alternate screen found no room.
+TEST(HeldTerminal, SignalsActWhenTheScreenReadsNothing) {
+    const struct {
+        const char* name;
+        std::vector<int> signals;  // a stop among them is waited for, then continued
+        int ending;
+    } cases[] = {
+        {"SIGTERM", {SIGTERM}, SIGTERM},
+        {"SIGINT", {SIGINT}, SIGINT},
+        {"SIGTSTP, continued, SIGHUP", {SIGTSTP, SIGHUP}, SIGHUP},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        e2e::Terminal terminal(box_larger_than_the_terminal_takes());
+        terminal.stall(true);
+        ASSERT_TRUE(terminal.wait_for_raw_input());
+        for (const int number : row.signals) {
+            terminal.signal(number);
+            if (number == SIGTSTP) {
+                ASSERT_TRUE(terminal.wait_until_stopped());
+                terminal.signal(SIGCONT);
+                ASSERT_TRUE(terminal.wait_for_raw_input());
+            }
+        }
+        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{5000});
+        EXPECT_FALSE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, row.ending);
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
     }
 }
 

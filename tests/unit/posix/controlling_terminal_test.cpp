@@ -300,6 +300,28 @@ TEST(ControllingTerminal, EachRedrawIsReportedOnce) {
     }
 }
 
+// A byte that has come is taken before a redraw that is asked for, so that no storm of resizes keeps
+// a key out; the redraw is reported by the next wait.
+TEST(ControllingTerminal, AByteThatHasComeIsTakenBeforeARedraw) {
+    PseudoTerminal terminal;
+    Child child(&terminal, [](int report) {
+        platform_posix::hold_terminal("", "");
+        send(report, true);
+        pty_child::wait_for_go();
+        raise(SIGWINCH);
+        send(report, platform_posix::wait_for_terminal_byte(-1));
+        send(report, platform_posix::wait_for_terminal_byte(-1));
+        platform_posix::release_terminal();
+    });
+    ASSERT_TRUE(child.receive<bool>());
+    ASSERT_EQ(write(terminal.master, "x", 1), 1);
+    pollfd typed{terminal.slave, POLLIN, 0};
+    ASSERT_EQ(poll(&typed, 1, 5000), 1);  // the byte is there to read before the resize comes
+    child.go();
+    EXPECT_EQ(child.receive<TerminalWait>(), TerminalWait::byte_read);
+    EXPECT_EQ(child.receive<TerminalWait>(), TerminalWait::redraw);
+}
+
 // A poll that fails (here: no descriptor may be polled at all) fails the wait and the write that
 // waits for room, instead of reading or writing on regardless.
 TEST(ControllingTerminal, AFailedPollFailsTheWaitAndTheWrite) {
