@@ -331,6 +331,31 @@ TEST(JobControl, StartedInTheBackgroundTheProgramWaitsForTheForeground) {
     }
 }
 
+// Started in the background with SIGTTOU ignored, a program cannot stop to wait for the foreground:
+// the terminal is left alone, argcon's wait fails (255), argbox writes its text to standard output.
+TEST(JobControl, InTheBackgroundWithoutAStopTheTerminalIsLeftAlone) {
+    const struct {
+        const char* path;
+        const char* name;
+        int status;
+        std::string_view written;  // on standard output
+    } cases[] = {{ARGCON_PATH, "argcon", 255, "Press any key to exit."}, {ARGBOX_PATH, "argbox", 0, "Orvanel.\nx"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const e2e::Run run{.program = "/bin/sh",
+                           .argv = {"sh", "-c", std::string("trap '' TTOU; exec ") + row.path + " x"},
+                           .environment = {"LC_ALL=C"},
+                           .in_background = true};
+        e2e::Terminal terminal(run);
+        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, row.status);
+        EXPECT_NE(outcome.standard_output.find(row.written), std::string::npos) << outcome.standard_output;
+        EXPECT_EQ(terminal.screen().find(hide_cursor), std::string::npos);
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+    }
+}
+
 // Stopped and then continued in the background, the program writes nothing, whatever comes (a
 // resize; for argbox the rest of a box it was drawing when the stop came, with the screen stalled
 // so that the draw could not end), stops again, and once in the foreground draws its box afresh.
