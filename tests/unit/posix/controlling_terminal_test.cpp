@@ -214,54 +214,50 @@ bool wait_until_asleep(pid_t pid) {
 
 void on_child_ended(int) {}
 
-// A signal that asks nothing of the wait (a continue in the foreground; SIGCHLD, which the process
-// handles itself) does not end it: the wait goes on until its byte comes.
-TEST(ControllingTerminal, AWaitGoesOnThroughSignalsThatAskNothing) {
-    for (const int number : {SIGCONT, SIGCHLD}) {
-        SCOPED_TRACE("signal " + std::to_string(number));
+// Signals that ask nothing of the wait (a continue in the foreground; SIGCHLD, which the process
+// handles itself) do not end it, and do not stretch a wait with a limit: a wait without limit goes on
+// after one of them until its byte comes, a wait of 300 ms ends at its limit, nothing read, while
+// they come every 10 ms (for at most five seconds); a resize does not cut such a wait short either.
+TEST(ControllingTerminal, AWaitGoesOnThroughSignalsAndKeepsItsLimit) {
+    const struct {
+        int number;
+        int timeout_ms;  // -1: one signal, then a byte is typed; else a storm of signals
+        TerminalWait outcome;
+    } cases[] = {
+        {SIGCONT, -1, TerminalWait::byte_read},        {SIGCHLD, -1, TerminalWait::byte_read},
+        {SIGCHLD, 300, TerminalWait::nothing_in_time}, {SIGCONT, 300, TerminalWait::nothing_in_time},
+        {SIGWINCH, 300, TerminalWait::nothing_in_time},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE("signal " + std::to_string(row.number) + ", limit " + std::to_string(row.timeout_ms));
         PseudoTerminal terminal;
-        Child child(&terminal, [](int report) {
+        Child child(&terminal, [&row](int report) {
             signal(SIGCHLD, on_child_ended);
             platform_posix::hold_terminal("", "");
             send(report, true);
-            send(report, platform_posix::wait_for_terminal_byte(-1));
+            send(report, platform_posix::wait_for_terminal_byte(row.timeout_ms));
             const platform_posix::UnreadBytes unread = platform_posix::unread_terminal_bytes();
             send(report, unread.count == 1 ? static_cast<char>(unread.bytes[0]) : '\0');
             platform_posix::release_terminal();
         });
         ASSERT_TRUE(child.receive<bool>());
-        ASSERT_TRUE(wait_until_asleep(child.pid));
-        kill(child.pid, number);
-        ASSERT_TRUE(wait_until_asleep(child.pid));
-        ASSERT_EQ(write(terminal.master, "x", 1), 1);
-        EXPECT_EQ(child.receive<TerminalWait>(), TerminalWait::byte_read);
-        EXPECT_EQ(child.receive<char>(), 'x');
-    }
-}
-
-// A wait with a limit ends at its limit however many signals come meanwhile, and a resize does not
-// cut it short: signals every 10 ms until the child reports, for at most five seconds.
-TEST(ControllingTerminal, AWaitWithALimitEndsAtItsLimitThroughAStormOfSignals) {
-    for (const int number : {SIGCHLD, SIGWINCH, SIGCONT}) {
-        SCOPED_TRACE("signal " + std::to_string(number));
-        PseudoTerminal terminal;
-        Child child(&terminal, [](int report) {
-            signal(SIGCHLD, on_child_ended);
-            platform_posix::hold_terminal("", "");
-            send(report, true);
-            send(report, platform_posix::wait_for_terminal_byte(300));
-            platform_posix::release_terminal();
-        });
-        ASSERT_TRUE(child.receive<bool>());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        pollfd reported{child.report, POLLIN, 0};
-        bool in_time = false;
-        while (!in_time && std::chrono::steady_clock::now() < deadline) {
-            kill(child.pid, number);
-            in_time = poll(&reported, 1, 10) == 1;
+        if (row.timeout_ms < 0) {
+            ASSERT_TRUE(wait_until_asleep(child.pid));
+            kill(child.pid, row.number);
+            ASSERT_TRUE(wait_until_asleep(child.pid));
+            ASSERT_EQ(write(terminal.master, "x", 1), 1);
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            pollfd reported{child.report, POLLIN, 0};
+            bool in_time = false;
+            while (!in_time && std::chrono::steady_clock::now() < deadline) {
+                kill(child.pid, row.number);
+                in_time = poll(&reported, 1, 10) == 1;
+            }
+            EXPECT_TRUE(in_time);
         }
-        EXPECT_TRUE(in_time);
-        EXPECT_EQ(child.receive<TerminalWait>(), TerminalWait::nothing_in_time);
+        EXPECT_EQ(child.receive<TerminalWait>(), row.outcome);
+        EXPECT_EQ(child.receive<char>(), row.outcome == TerminalWait::byte_read ? 'x' : '\0');
     }
 }
 
