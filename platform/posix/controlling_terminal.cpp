@@ -54,7 +54,8 @@ void set_state(HoldState now) { hold_state = static_cast<sig_atomic_t>(now); }
 constexpr int bounded_write_ms = 500;
 
 // Every signal whose default action ends the process, but for SIGKILL and the real-time ones, which
-// are numbered from SIGRTMIN to SIGRTMAX.
+// are numbered from SIGRTMIN to SIGRTMAX. The two real-time signals below SIGRTMIN are the C
+// library's own, for its threads: it lets no program handle them, and they are not taken over.
 constexpr int ending_signals[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
     SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS,
