@@ -436,11 +436,12 @@ test('orvanel.explain rejects bad input with a TypeError or RangeError that name
 
 // What the native argline explain --json says of a line. The line and the program name reach it byte
 // for byte through the shell's printf (an octal escape for each byte that printf or the way to the
-// shell would change), with a mark after each so that a last line feed is kept.
+// shell would change), between two marks: the first keeps a leading '-' from being taken for an
+// option, the last keeps a last line feed.
 function explainNatively({ line, codePage, moduleName }) {
   const escaped = (list) => list.map((byte) => (byte > 0x20 && byte < 0x7F && byte !== 0x5C && byte !== 0x25
     ? String.fromCharCode(byte) : `\\${byte.toString(8).padStart(3, '0')}`)).join('');
-  const script = 'program=$(printf "$3x"); line=$(printf "$4x"); '
+  const script = 'program=$(printf "x$3x"); program=${program#x}; line=$(printf "x$4x"); line=${line#x}; '
     + 'exec "$1" explain --json --code-page "$2" --program "${program%x}" -- "${line%x}"';
   const run = spawnSync('sh', ['-c', script, 'sh', nativeArgline, String(codePage), escaped(moduleName), escaped(line)], {
     maxBuffer: 1 << 30, timeout: 600000,
@@ -459,6 +460,8 @@ test('orvanel.explain gives what argline explain --json gives for random lines u
     const line = Array.from({ length: Math.floor(random() * 30) }, () => (random() < 0.7 ? interesting[Math.floor(random() * interesting.length)] : 1 + Math.floor(random() * 255)));
     cases.push({ line, codePage: [1252, 932, 65001][index % 3], moduleName: bytes('C:\\a b\\argcon.exe') });
   }
+  // Lines the way to argline must keep whole: a leading '-', a last line feed, the empty line.
+  for (const line of [bytes('-p -a'), [0x70, 0x20, 0x0A], []]) cases.push({ line, codePage: 1252, moduleName: bytes('-C:\\x y\n') });
   const long = bytes('prog ');
   while (long.length < 32767) long.push(long.length % 7 === 0 ? 0x22 : long.length % 3 === 0 ? 0x20 : long.length % 5 === 0 ? 0x81 : 0x5C);
   cases.push({ line: long, codePage: 932, moduleName: bytes('p') });
