@@ -2,7 +2,7 @@
 // hands a run (the settings, the key records) is laid out by the numbers the module itself exports
 // ("page_numbers"), so the page holds no copy of the C++ side's layout, handles or flags.
 
-const moduleFiles = { argcon: 'argcon.wasm', argbox: 'argbox.wasm' };
+const moduleFiles = { argcon: 'argcon.wasm', argbox: 'argbox.wasm', explain: 'explain.wasm' };
 export const defaultModuleNames = {
   argcon: 'C:\\Program Files\\Orvanel\\argcon.exe',
   argbox: 'C:\\Program Files\\Orvanel\\argbox.exe',
@@ -11,7 +11,7 @@ export const defaultModuleNames = {
 export const outputFileTypes = { console: 'file_type.char', pipe: 'file_type.pipe', file: 'file_type.disk', missing: 'file_type.unknown' };
 const compiled = {};
 
-// The compiled module of program ('argcon' or 'argbox'), or module itself when it is one already (a
+// The compiled module of program ('argcon', 'argbox' or 'explain'), or module itself when it is one already (a
 // worker is handed the compiled module).
 export function compiledModule(program) {
   if (program instanceof WebAssembly.Module) return program;
@@ -249,4 +249,54 @@ export async function runQuote(program, path, args, codePage, module) {
   const argument = exports.problem_argument();
   const reason = String.fromCharCode(...new Uint8Array(exports.memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
   return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
+}
+
+// What both rule sets make of line (checked bytes, as moduleName) in code page codePage, from the
+// explain module (platform/wasm/explain_start.cpp): for each, { text, elements, bytes }: the text
+// walked, the elements cut (element 0 first) and one record per byte of text,
+// { element, copied, role, sentence }.
+export async function runExplain(line, moduleName, codePage) {
+  const compiledExplain = await compiledModule('explain');
+  const { numbers } = await moduleNumbers(compiledExplain);
+  const { exports } = await WebAssembly.instantiate(compiledExplain, {});
+  if (exports.explain(put(exports, line, true), put(exports, moduleName, true), codePage) !== 1) {
+    throw new Error('explain.wasm: no memory for the explanation');
+  }
+  const memory = new Uint8Array(exports.memory.buffer);
+  const view = new DataView(exports.memory.buffer);
+  const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(exports.memory, exports.role_name(role))));
+  const size = numbers['explanation.size'];
+  const words = new Uint32Array(exports.memory.buffer);
+  const [element, copied, role, quote, byte, runIndex, runLength] = ['element', 'copied', 'role', 'quote', 'byte', 'run_index', 'run_length']
+    .map((name) => numbers[`explanation.${name}`]);
+  // A sentence depends on the rules and on the record's role, quote, byte and run alone (explain.h), and
+  // a line's bytes have few kinds: each sentence is made once. A run is shorter than 32768 bytes.
+  const sentences = new Map();
+  const sentenceOf = (rules, at) => {
+    const kind = ((rules * roles.length + memory[at + role]) * roles.length + memory[at + quote]) * 256 + memory[at + byte];
+    const key = (kind * 32768 + words[(at + runIndex) / 4]) * 32768 + words[(at + runLength) / 4];
+    let sentence = sentences.get(key);
+    if (sentence === undefined) {
+      const text = exports.sentence(rules, at);
+      sentence = String.fromCharCode(...memory.subarray(text, text + exports.sentence_length()));
+      sentences.set(key, sentence);
+    }
+    return sentence;
+  };
+  const explained = (rules) => {
+    const records = exports.records(rules);
+    const bytes = Array.from({ length: exports.text_length(rules) }, (_, index) => {
+      const at = records + index * size;
+      return {
+        element: view.getInt32(at + element, true),
+        copied: memory[at + copied] !== 0,
+        role: roles[memory[at + role]],
+        sentence: sentenceOf(rules, at),
+      };
+    });
+    const text = exports.text(rules);
+    const elements = Array.from({ length: exports.element_count(rules) }, (_, index) => stringAt(exports.memory, exports.element(rules, index)));
+    return { text: memory.slice(text, text + exports.text_length(rules)), elements, bytes };
+  };
+  return { console: explained(numbers['rules.console']), dialog: explained(numbers['rules.dialog']) };
 }
