@@ -4,6 +4,7 @@
 // the page, which highlights the elements in its lists. Only the rows in sight of the scrolling area
 // are laid out, and the selected one, so a 32767-byte line costs what a few rows cost.
 import { characterSizes, characterGlyph, hexByte } from './code-pages.js';
+import { recordOf } from './modules.js';
 
 const element = (tag, text, className) => {
   const made = document.createElement(tag);
@@ -62,27 +63,28 @@ export function byteName(byte) {
 }
 
 // Where the two rule sets part on one line: the first byte that goes to a different element under
-// each, or that one copies and the other does not. explanation is orvanel.explain's answer.
-export function partingSentence(explanation) {
-  const { console: argcon, dialog: argbox } = explanation;
-  const count = (walk, word) => `${walk.elements.length - 1} ${word}${walk.elements.length === 2 ? '' : 's'}`;
+// each, or that one copies and the other does not. walks is explainLine's answer (modules.js).
+export function partingSentence(walks) {
+  const { console: argcon, dialog: argbox } = walks;
+  const count = (walk, word) => `${walk.elementCount - 1} ${word}${walk.elementCount === 2 ? '' : 's'}`;
   const counts = `argcon: ${count(argcon, 'argument')}, argbox: ${count(argbox, 'parameter')}`;
   if (argcon.text.length !== argbox.text.length || argcon.text.some((byte, index) => byte !== argbox.text[index])) {
     return `${counts}. The line is empty, so argcon cuts its own path instead (${argcon.text.length} bytes, shown here); argbox has nothing to cut.`;
   }
-  const at = argcon.bytes.findIndex((record, index) =>
-    record.element !== argbox.bytes[index].element || record.copied !== argbox.bytes[index].copied);
-  if (at < 0) return `${counts}: the two rule sets cut this line alike, byte for byte.`;
-  return `${counts}; they part at byte ${at} (${byteName(argcon.text[at])}): argcon: ${argcon.bytes[at].sentence}; argbox: ${argbox.bytes[at].sentence}`;
+  let at = 0;
+  while (at < argcon.text.length && argcon.element[at] === argbox.element[at] && argcon.copied[at] === argbox.copied[at]) at++;
+  if (at === argcon.text.length) return `${counts}: the two rule sets cut this line alike, byte for byte.`;
+  return `${counts}; they part at byte ${at} (${byteName(argcon.text[at])}): argcon: ${recordOf(argcon, at).sentence}; argbox: ${recordOf(argbox, at).sentence}`;
 }
 
 // What the quoting added to the arguments on a line it wrote: every byte that is copied into no
 // element and separates nothing, counted by its role.
 export function additionsSentence(walk, program) {
   const added = new Map();
-  walk.bytes.forEach((record) => {
-    if (!record.copied && record.element >= 0) added.set(record.role, (added.get(record.role) ?? 0) + 1);
-  });
+  for (let index = 0; index < walk.text.length; index++) {
+    const role = walk.roles[walk.role[index]];
+    if (walk.copied[index] === 0 && walk.element[index] >= 0) added.set(role, (added.get(role) ?? 0) + 1);
+  }
   if (added.size === 0) return `${program}: the arguments stand on this line as they are; nothing was added to them.`;
   const parts = [...added].map(([role, count]) => `${roleMarks[role]?.[1] ?? role}: ${count}`);
   return `${program}: the quoting added ${parts.join('; ')}. Point at one to see why it is there.`;
@@ -143,9 +145,9 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
     let html = `<span class="glyph${inside ? ' inside' : ''}${raw ? ' raw' : ''}">${escaped(glyph)}</span>`;
     if (hex) html += `<span class="hex">${hexByte(text[index])}</span>`;
     const names = [];
-    for (const { program, bytes } of tracks) {
-      const record = bytes[index];
-      const starts = record.element >= 0 && (index === 0 || bytes[index - 1].element !== record.element);
+    for (const { program, walk } of tracks) {
+      const record = recordOf(walk, index);
+      const starts = record.element >= 0 && (index === 0 || walk.element[index - 1] !== record.element);
       const kind = `${record.copied ? 'copied' : 'dropped'} ${record.element < 0 ? 'none' : record.element % 2 ? 'odd' : 'even'}`;
       html += `<span class="mark ${kind}" data-element="${record.element}">${escaped(roleMarks[record.role]?.[0] ?? '?')}${starts ? `<sup>${record.element}</sup>` : ''}</span>`;
       names.push(`${program}: ${record.role}, ${elementName(program, record.element)}`);
@@ -203,7 +205,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
   // that Tab reaches.
   function mark() {
     const index = shownIndex();
-    const elements = tracks.map(({ bytes }) => (index >= 0 ? bytes[index].element : -1));
+    const elements = tracks.map(({ walk }) => (index >= 0 ? walk.element[index] : -1));
     const focusable = selected >= 0 ? selected : Math.min(text.length - 1, Math.max(0, Math.floor(scrollRows) * perRow));
     for (const made of rows.values()) {
       for (const cell of made.children) {
@@ -230,14 +232,14 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
       sentence.append(element('p', 'Point at a byte, or Tab to the bytes and move with the arrow keys: its role under each rule set shows here.', 'hint'));
     } else {
       sentence.append(element('p', `Byte ${index} (${byteName(text[index])})`, 'about'));
-      for (const { program, bytes } of tracks) {
-        const record = bytes[index];
+      for (const { program, walk } of tracks) {
+        const record = recordOf(walk, index);
         const line = element('p');
         line.append(element('strong', `${program}: `), `${elementName(program, record.element)}, ${record.copied ? 'copied' : 'not copied'}: ${record.sentence}`);
         sentence.append(line);
       }
     }
-    onShown({ index, records: tracks.map(({ program, bytes }) => ({ program, record: index >= 0 ? bytes[index] : null })) });
+    onShown({ index, records: tracks.map(({ program, walk }) => ({ program, record: index >= 0 ? recordOf(walk, index) : null })) });
   }
 
   // Scrolls the area so that the row of index is in sight.
@@ -334,8 +336,8 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
   }
 
   return {
-    // The text walked and each rule set's records of it ({ program, bytes }), in codePage; the
-    // selection is kept where the new text still has the byte.
+    // The text walked and each rule set's walk of it ({ program, walk }, walk as explainLine in
+    // modules.js gives it), in codePage; the selection is kept where the new text still has the byte.
     show(shownText, shownTracks, shownCodePage) {
       text = shownText;
       tracks = shownTracks;

@@ -1,6 +1,6 @@
 // The page: what the user enters (a raw line, or the arguments and the program path), both programs
 // run on it, and what each shows; the state kept in the URL fragment.
-import { runArgcon, runQuote, runExplain, moduleNumbers, defaultModuleNames, outputFileTypes } from './modules.js';
+import { runArgcon, runQuote, explainLine, moduleNumbers, defaultModuleNames, outputFileTypes } from './modules.js';
 import { argboxJob, startWorkerAhead } from './argbox-job.js';
 import {
   codePages, parseField, encodeText, fieldText, escapedBytes, hexBytes, hexByte, textOf, visibleOutput,
@@ -334,13 +334,13 @@ function markElements() {
 // (for the empty line, the path that argcon cuts instead), in the arguments mode each line written
 // under its own rule set. Then the byte a link selects, once.
 async function explain(mode, consoleLine, dialogLine, codePage, path) {
-  const explanationOf = (line) => runExplain(line, path, codePage);
+  const explanationOf = (line) => explainLine(line, path, codePage);
   if (mode === 'line') {
     const explanation = await explanationOf(consoleLine);
     return () => {
       const { console: argcon, dialog: argbox } = explanation;
-      const tracks = [{ program: 'argcon', bytes: argcon.bytes }];
-      if (consoleLine.length > 0) tracks.push({ program: 'argbox', bytes: argbox.bytes });
+      const tracks = [{ program: 'argcon', walk: argcon }];
+      if (consoleLine.length > 0) tracks.push({ program: 'argbox', walk: argbox });
       views.line.show(argcon.text, tracks, codePage);
       setText($('parting'), partingSentence(explanation));
       setHidden($('line-explained'), argcon.text.length === 0);
@@ -352,12 +352,11 @@ async function explain(mode, consoleLine, dialogLine, codePage, path) {
     dialogLine ? explanationOf(dialogLine).then((explanation) => explanation.dialog) : null,
   ]);
   return () => {
-    views.console.show(consoleWalk.text, [{ program: 'argcon', bytes: consoleWalk.bytes }], codePage);
+    views.console.show(consoleWalk.text, [{ program: 'argcon', walk: consoleWalk }], codePage);
     setText($('console-additions'), additionsSentence(consoleWalk, 'argcon'));
     setHidden($('console-explained'), false);
     // Without a dialog line the view is emptied, so that no byte of an earlier one stays selected.
-    const dialogShown = dialogWalk ?? { text: new Uint8Array(0), bytes: [] };
-    views.dialog.show(dialogShown.text, [{ program: 'argbox', bytes: dialogShown.bytes }], codePage);
+    views.dialog.show(dialogWalk?.text ?? new Uint8Array(0), dialogWalk ? [{ program: 'argbox', walk: dialogWalk }] : [], codePage);
     if (dialogWalk) setText($('dialog-additions'), additionsSentence(dialogWalk, 'argbox'));
     setHidden($('dialog-explained'), !dialogWalk);
     applyLinkByte(mode);
