@@ -158,6 +158,89 @@ const longLines = [spacedLine(32767, 'a '), spacedLine(32767, 'b ')];
 for (const output of ['console', 'pipe']) {
   for (const [name, value] of Object.entries(await timeFrames(longLines, output))) figures[`argconFrame32767 ${output} ${name}`] = value;
 }
+// The frame with the explained line: from the input event to the explained view drawn anew (on a
+// page without it, argcon's view), to its style and layout done, and to the end of the frame that
+// paints it. The explained view is drawn after argcon's view, and argbox's box, which may come from
+// the worker, later still.
+async function timeExplained(lines, times = 15) {
+  const figures = { updated: [], laidOut: [], painted: [] };
+  for (let i = 0; i < times; i++) {
+    const run = await page.evaluate(async (line) => {
+      const field = document.getElementById('line');
+      const watched = document.querySelector('#line-explained .explained-space') ?? document.getElementById('stdout');
+      const changed = new Promise((resolve) => {
+        const observer = new MutationObserver(() => { observer.disconnect(); resolve(); });
+        observer.observe(watched, { childList: true, characterData: true, subtree: true });
+      });
+      const start = performance.now();
+      field.value = line;
+      field.dispatchEvent(new Event('input'));
+      await changed;
+      const updated = performance.now() - start;
+      document.body.getBoundingClientRect();
+      const laidOut = performance.now() - start;
+      await new Promise((resolve) => requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = resolve;
+        channel.port2.postMessage(0);
+      }));
+      return { updated, laidOut, painted: performance.now() - start };
+    }, lines[turn++ % lines.length]);
+    for (const name of Object.keys(figures)) figures[name].push(run[name]);
+  }
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  return Object.fromEntries(Object.entries(figures).map(([name, list]) => [name, { median: median(list), worst: Math.max(...list) }]));
+}
+for (const [name, value] of Object.entries(await timeExplained(longLines))) figures[`explainedFrame32767 ${name}`] = value;
+const longQuotedLines = [spacedLine(32767, '"\\\\\\" x" '), spacedLine(32767, '"\\\\\\" y" ')];
+for (const [name, value] of Object.entries(await timeExplained(longQuotedLines))) figures[`explainedFrame32767Quoted ${name}`] = value;
+// The explained view alone on the 32767-byte lines: a view of its own in the page shown each walk in
+// turn, from the call to its style and layout done, and to the end of the frame that paints it.
+for (const [name, value] of Object.entries(await page.evaluate(async (lines) => {
+  const { explainLine } = await import('./modules.js');
+  const { explainedView } = await import('./explain-view.js');
+  const host = document.createElement('div');
+  document.getElementById('input').append(host);
+  const view = explainedView(host, { label: 'measured' });
+  const walks = [];
+  for (const line of lines) walks.push(await explainLine(Uint8Array.from(line, (character) => character.charCodeAt(0)), Uint8Array.of(0x70), 1252));
+  const figures = { laidOut: [], painted: [] };
+  for (let i = 0; i < 15; i++) {
+    const { console: argcon, dialog: argbox } = walks[i % walks.length];
+    const start = performance.now();
+    view.show(argcon.text, [{ program: 'argcon', walk: argcon }, { program: 'argbox', walk: argbox }], 1252);
+    document.body.getBoundingClientRect();
+    figures.laidOut.push(performance.now() - start);
+    await new Promise((resolve) => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    }));
+    figures.painted.push(performance.now() - start);
+  }
+  host.remove();
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  return Object.fromEntries(Object.entries(figures).map(([figure, list]) => [figure, { median: median(list), worst: Math.max(...list) }]));
+}, [...longLines, ...longQuotedLines]))) figures[`explainedView32767 ${name}`] = value;
+
+// The explanation of the quoted line: as the page reads it (both walks copied out of a fresh
+// instance, no object per byte), and through orvanel.explain (every byte's record an object, and the
+// elements).
+for (const [name, call] of [['explainLine32767Quoted', 'page'], ['explainApi32767Quoted', 'api']]) {
+  figures[name] = await page.evaluate(async (line, kind) => {
+    const { explainLine } = await import('./modules.js');
+    const bytes = Uint8Array.from(line, (character) => character.charCodeAt(0));
+    const moduleName = Uint8Array.of(0x70);
+    const list = [];
+    for (let i = 0; i < 15; i++) {
+      const start = performance.now();
+      await (kind === 'page' ? explainLine(bytes, moduleName, 1252) : orvanel.explain(bytes));
+      list.push(performance.now() - start);
+    }
+    return { median: [...list].sort((a, b) => a - b)[7], worst: Math.max(...list) };
+  }, longQuotedLines[0], call);
+}
+
 // A line of ordinary length, for comparison.
 for (const [name, value] of Object.entries(await timeFrames(['p "a b" c\\"d e', 'p "a b" c\\"d f'], 'console'))) figures[`argconFrameShort ${name}`] = value;
 
