@@ -26,7 +26,7 @@ const fragment = `#mode=arguments&cp=1252&out=console&path=C:%5CProgram%20Files%
   `arg=${[...argument].map((character) => `%${character.charCodeAt(0).toString(16).padStart(2, '0')}`).join('')}`).join('&')}`;
 const { page: argumentsPage } = await openPage(chromium.browser, site.url + fragment);
 await argumentsPage.setViewport(viewport);
-await argumentsPage.click('#console-explained .explained-byte[data-index="39"]');
+await argumentsPage.click('#console-explained .explained-byte[data-index="50"]');
 await argumentsPage.focus('#argument-list');
 await argumentsPage.screenshot({ path: path.join(outDir, 'playground-arguments.png'), clip: { x: 0, y: 0, ...viewport, height: 720 } });
 await chromium.close();
