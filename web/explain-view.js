@@ -173,7 +173,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
     drawQueued = false;
     const count = Math.ceil(text.length / perRow);
     const first = Math.max(0, Math.floor(scrollRows) - spareRows);
-    const last = Math.min(count - 1, Math.floor(scrollRows + areaHeight / rowHeight()) + spareRows);
+    const last = Math.min(count - 1, Math.ceil(scrollRows + areaHeight / rowHeight()) - 1 + spareRows);
     const wanted = new Set();
     for (let row = first; row <= last; row++) wanted.add(row);
     if (selected >= 0) wanted.add(Math.floor(selected / perRow));
@@ -329,7 +329,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
     rows.clear();
     const count = Math.ceil(text.length / perRow);
     space.style.height = `${count * rowHeight()}em`;
-    area.style.height = `${Math.min(count, shownRows) * rowHeight() + rowGap}em`;
+    area.style.height = `${Math.min(count, shownRows) * rowHeight()}em`;
     if (selected >= 0) bringIntoSight(selected);
     draw();
     if (focused && selected >= 0) cellAt(selected).focus({ preventScroll: true });

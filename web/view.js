@@ -449,7 +449,6 @@ async function update() {
     setWorking(false);
   }
   const boxResult = argboxRunning.result;
-  const explained = explain(mode, consoleLine, dialogLine, codePage, page.path);
 
   const consoleResult = await runArgcon(consoleLine, { codePage, output, moduleName: page.path, keys: pressed ? [pressed.record] : [] });
   if (current !== generation) return;
@@ -462,7 +461,10 @@ async function update() {
     const elements = Array.from({ length: consoleResult.argumentCount }, (_, index) => consoleResult.argument(index));
     checkSentence($('console-check'), 'argcon', elements.slice(1), page.args, page.path, elements[0]);
   }
-  const drawExplained = await explained;
+  // The line explained in the frame after argcon's view, so that no frame holds both.
+  await new Promise(requestAnimationFrame);
+  if (current !== generation) return;
+  const drawExplained = await explain(mode, consoleLine, dialogLine, codePage, page.path);
   if (current !== generation) return;
   for (const id of mode === 'line' ? ['console-explained', 'dialog-explained'] : ['line-explained']) setHidden($(id), true);
   drawExplained();
