@@ -1014,23 +1014,16 @@ test('the selected byte and the hex are part of the link, which opens them again
   assert.deepEqual(before.selected, ['3']);
   await assertAccessible(page, 'a byte selected, each byte\'s hex shown');
   assert.match(before.sentence[1], /^argcon: element 1 \(argument 1\), copied: the second byte of a two-byte character/);
-  const { page: opened, errors } = await openPage(chromium.browser, link);
-  try {
-    assert.deepEqual(await shown(opened), before);
-    assert.deepEqual(errors, []);
-  } finally {
-    await opened.close();
-  }
+  await withPage(async (opened) => assert.deepEqual(await shown(opened), before), { fragment: new URL(link).hash });
   // In the arguments mode the link names the line the byte belongs to.
   await enterArguments(page, ['a b']);
   await page.click('#dialog-explained .explained-byte[data-index="2"]');
-  assert.match(await linkOf(page), /&byte=dialog:2&arg=a%20b$/);
-  const { page: again } = await openPage(chromium.browser, await linkOf(page));
-  try {
-    assert.deepEqual(await again.$$eval('.explained-byte.selected', (cells) => cells.map((cell) => [cell.closest('.explained').id, cell.dataset.index])), [['dialog-explained', '2']]);
-  } finally {
-    await again.close();
-  }
+  const argumentsLink = await linkOf(page);
+  assert.match(argumentsLink, /&byte=dialog:2&arg=a%20b$/);
+  await withPage(async (opened) => {
+    const selected = await opened.$$eval('.explained-byte.selected', (cells) => cells.map((cell) => [cell.closest('.explained').id, cell.dataset.index]));
+    assert.deepEqual(selected, [['dialog-explained', '2']]);
+  }, { fragment: new URL(argumentsLink).hash });
 }));
 
 test('a selected byte the line does not have is named as left out', () => withPage(async (page) => {
