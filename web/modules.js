@@ -257,7 +257,7 @@ export async function runQuote(program, path, args, codePage, module) {
 // number of elements cut, and for each byte of text its element (Int32Array, -1 for none), whether it
 // is copied (Uint8Array, 1 or 0), its role (Uint8Array, an index into roles, the roles' names) and its
 // sentence (Uint32Array, an index into sentences). Everything is copied out of the module's memory,
-// with no object per byte: a 32767-byte line is read in about a millisecond. With { elements: true },
+// with no object per byte: a 32767-byte line is read in a few milliseconds. With { elements: true },
 // each walk also holds elements, the Uint8Arrays cut (element 0 first).
 export async function explainLine(line, moduleName, codePage, { elements = false } = {}) {
   const compiledExplain = await compiledModule('explain');
@@ -270,16 +270,16 @@ export async function explainLine(line, moduleName, codePage, { elements = false
   const view = new DataView(exports.memory.buffer);
   const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(exports.memory, exports.role_name(role))));
   const size = numbers['explanation.size'];
-  const [elementAt, runLengthAt, runIndexAt, byteAt, copiedAt, quoteAt, roleAt] = ['element', 'run_length', 'run_index', 'byte', 'copied', 'quote', 'role']
+  const words = new Uint32Array(exports.memory.buffer);
+  const [elementAt, copiedAt, roleAt, quoteAt, byteAt, runIndexAt, runLengthAt] = ['element', 'copied', 'role', 'quote', 'byte', 'run_index', 'run_length']
     .map((name) => numbers[`explanation.${name}`]);
-  // Records alike in every field but the element have the same sentence, which names no element: a
-  // line's bytes have few kinds. The fields make one number, the key of the sentence.
+  // A sentence depends on the rules and on the record's role, quote, byte and run alone (explain.h), and
+  // a line's bytes have few kinds: each sentence is made once. A run is shorter than 32768 bytes.
   const sentences = [];
   const sentenceIndexes = new Map();
   const sentenceOf = (rules, at) => {
-    const run = view.getUint32(at + runLengthAt, true) * 65536 + view.getUint32(at + runIndexAt, true);
-    const kind = (memory[at + byteAt] * 2 + memory[at + copiedAt]) * 1024 + memory[at + quoteAt] * 32 + memory[at + roleAt];
-    const key = (run * 524288 + kind) * 2 + rules;
+    const kind = ((rules * roles.length + memory[at + roleAt]) * roles.length + memory[at + quoteAt]) * 256 + memory[at + byteAt];
+    const key = (kind * 32768 + words[(at + runIndexAt) / 4]) * 32768 + words[(at + runLengthAt) / 4];
     let index = sentenceIndexes.get(key);
     if (index === undefined) {
       const text = exports.sentence(rules, at);
