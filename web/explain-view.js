@@ -118,8 +118,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
   let selected = -1;
   let pointed = -1;
   let perRow = 32;
-  // The area's width and height in its em, and the pixels of an em, as the last layout gave them.
-  let areaWidth = 0;
+  // The area's height in its em, and the pixels of an em, as the last layout gave them.
   let areaHeight = 16;
   let emPixels = 14;
   let scrollRows = 0;
@@ -190,7 +189,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
         space.append(made);
       }
     }
-    mark();
+    markShown();
   }
 
   function queueDraw() {
@@ -203,7 +202,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
 
   // The selected byte, the byte shown and its elements, marked on the rows laid out; the one byte
   // that Tab reaches.
-  function mark() {
+  function markShown() {
     const index = shownIndex();
     const elements = tracks.map(({ walk }) => (index >= 0 ? walk.element[index] : -1));
     const focusable = selected >= 0 ? selected : Math.min(text.length - 1, Math.max(0, Math.floor(scrollRows) * perRow));
@@ -278,13 +277,13 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
     const index = cell ? Number(cell.dataset.index) : -1;
     if (index === pointed) return;
     pointed = index;
-    mark();
+    markShown();
     showSentence();
   });
   area.addEventListener('pointerleave', () => {
     if (pointed < 0) return;
     pointed = -1;
-    mark();
+    markShown();
     showSentence();
   });
   area.addEventListener('keydown', (event) => {
@@ -311,9 +310,8 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
     // A hidden view has no size: it keeps its rows until it is shown again.
     if (area.clientWidth === 0) return;
     emPixels = probe.offsetHeight / 10 || emPixels;
-    areaWidth = area.clientWidth / emPixels;
     areaHeight = area.clientHeight / emPixels;
-    const fits = Math.max(4, Math.floor((areaWidth - labelWidth) / byteWidth));
+    const fits = Math.max(4, Math.floor((area.clientWidth / emPixels - labelWidth) / byteWidth));
     if (fits !== perRow) {
       perRow = fits;
       relayout();
