@@ -18,7 +18,9 @@ rm -rf "$work_dir"
 copies=("$work_dir/first" "$work_dir/second/a/much/longer/folder name")
 for copy in "${copies[@]}"; do
   mkdir -p "$copy/source"
-  tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy/source" -xf -
+  # Without any build tree (a folder that holds a CMakeCache.txt), wherever it is: WORK_DIR lies
+  # within one, and a copy that took it along would copy itself.
+  tar -C "$source_dir" --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . | tar -C "$copy/source" -xf -
   cmake -S "$copy/source" -B "$copy/build" -DCMAKE_TOOLCHAIN_FILE="$copy/source/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DORVANEL_TESTS=OFF >/dev/null
   cmake --build "$copy/build" -j"$(nproc)" >/dev/null

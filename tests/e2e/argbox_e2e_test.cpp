@@ -6,14 +6,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/process_runner.h"
 #include "tests/e2e/made_locale.h"
+#include "tests/same_bytes.h"
 #include "tests/terminal_attributes.h"
 
 namespace {
@@ -77,7 +76,7 @@ TEST(ArgboxDetached, WritesCaptionAndTextAndEndsWithZero) {
             const e2e::Outcome outcome = e2e::run_detached({.program = ARGBOX_PATH, .argv = c.argv, .output = output});
             EXPECT_TRUE(outcome.exited);
             EXPECT_EQ(outcome.exit_status, 0);
-            EXPECT_EQ(outcome.standard_output, shown(c.text));
+            EXPECT_SAME_BYTES(outcome.standard_output, shown(c.text));
             EXPECT_EQ(outcome.standard_error, "");
         }
     }
@@ -99,7 +98,7 @@ TEST(ArgboxDetached, LongestWindowsLineOfOneByteParameters) {
     const e2e::Outcome outcome = e2e::run_detached(run, e2e::Milliseconds{600000});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.standard_output, shown(text));
+    EXPECT_SAME_BYTES(outcome.standard_output, shown(text));
 }
 
 TEST(ArgboxDetached, StandardOutputClosedStillEndsWithZero) {
@@ -149,15 +148,15 @@ TEST(ArgboxTerminal, OtherKeysLeaveTheBoxOpen) {
     e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = {"argbox", "x"}});
     ASSERT_TRUE(terminal.wait_for_text("[ OK ]"));
     ASSERT_TRUE(terminal.wait_for_raw_input());
-    // An arrow key, a letter, Ctrl+C: none of them closes the box or ends the program.
+    // An arrow key, a letter, Ctrl+C: none of them closes the box or ends the program, so that the
+    // Enter after them is the key that closes it, and nothing is left queued.
     terminal.send("\x1b[Aq\x03");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(terminal.screen().find(box_gone), std::string::npos);
     terminal.send("\r");
     const e2e::Outcome outcome = terminal.finish();
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_NE(terminal.screen().find(box_gone), std::string::npos);
+    EXPECT_SAME_BYTES(terminal.queued_input(), "");
 }
 
 TEST(ArgboxTerminal, ControlBytesAreDrawnVisibly) {
@@ -169,10 +168,10 @@ TEST(ArgboxTerminal, ControlBytesAreDrawnVisibly) {
                             .argv = {"argbox", "\"a\x1b]0;owned\x07" "b\"", "c\xc2\x9b" "2Jd", "e\x9b" "1mf"},
                             .environment = {"LOCPATH=" + e2e::own_locale_folder().string(), "LC_ALL=C.UTF-8"}});
     ASSERT_TRUE(terminal.wait_for_text("a^[]0;owned^Gb cM-BM-^[2Jd eM-^[1mf "));
-    EXPECT_EQ(terminal.screen().find("\x1b]"), std::string::npos);
+    ASSERT_TRUE(terminal.wait_for_raw_input());
+    EXPECT_EQ(terminal.settled_screen().find("\x1b]"), std::string::npos);
     EXPECT_EQ(terminal.screen().find('\x07'), std::string::npos);
     EXPECT_EQ(terminal.screen().find('\x9b'), std::string::npos);
-    ASSERT_TRUE(terminal.wait_for_raw_input());
     terminal.send("\r");
     EXPECT_EQ(terminal.finish().exit_status, 0);
 }

@@ -17,6 +17,7 @@
 #include "tests/box_picture.h"
 #include "tests/e2e/made_locale.h"
 #include "tests/e2e/process_runner.h"
+#include "tests/pty_reading.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ public:
     // The screen once it satisfies holds; empty when it does not within a generous time.
     template <typename Holds>
     Screen wait_until(const Holds& holds, const std::string& what) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + pty_reading::generous;
         while (std::chrono::steady_clock::now() < deadline) {
             const Screen lines = screen();
             if (holds(lines)) return lines;
@@ -98,7 +99,7 @@ public:
         const int descriptor = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
         if (descriptor < 0) return false;
         bool raw = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + pty_reading::generous;
         while (!raw && std::chrono::steady_clock::now() < deadline) {
             termios attributes{};
             raw = tcgetattr(descriptor, &attributes) == 0 && (attributes.c_lflag & ICANON) == 0;
@@ -143,6 +144,12 @@ Screen box_on(const Screen& screen) {
     return {};
 }
 
+// The screen once it shows a whole box, its bottom border drawn too; empty when it does not within
+// a generous time.
+Screen wait_for_box(const Emulator& emulator) {
+    return emulator.wait_until([](const Screen& screen) { return !box_on(screen).empty(); }, "a whole box");
+}
+
 // Whether lines are a whole box no wider than columns: borders of equal length, every row framed.
 bool framed_within(const Screen& box, std::size_t columns) {
     if (box.size() < 6) return false;
@@ -168,7 +175,7 @@ void expect_box(const Screen& screen, std::size_t columns) {
 TEST(ArgboxScreen, TheScreenBeforeIsThereAgainAfterwards) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(40, 12, around_argbox("printf 'abc def'", "x y"));
-    const Screen with_box = emulator.wait_for("[ OK ]");
+    const Screen with_box = wait_for_box(emulator);
     EXPECT_EQ(box_on(with_box), box_of_x_y);
     ASSERT_EQ(with_box.size(), 9u);  // centred: (12 - 6) / 2 rows above, (40 - 16) / 2 columns left of it
     EXPECT_EQ(with_box[3], std::string(12, ' ') + box_of_x_y[0]);
@@ -184,7 +191,7 @@ TEST(ArgboxScreen, AfterArgconsPrompt) {
     const Screen prompt = emulator.wait_for("Press any key to exit.");
     ASSERT_TRUE(emulator.wait_for_raw_input());  // so that the key is not echoed before the wait
     emulator.press("k");
-    const Screen with_box = emulator.wait_for("[ OK ]");
+    const Screen with_box = wait_for_box(emulator);
     EXPECT_EQ(box_on(with_box), box_of_x_y);
     EXPECT_EQ(box_on(with_box).size() + 5, with_box.size());  // nothing but the box
     emulator.press("Enter");
@@ -197,7 +204,7 @@ TEST(ArgboxScreen, AfterArgconsPrompt) {
 TEST(ArgboxScreen, AtTheFootOfAFullScreen) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(40, 12, around_argbox("seq 1 20; printf 'abc def'", "x y"));
-    EXPECT_EQ(box_on(emulator.wait_for("[ OK ]")), box_of_x_y);
+    EXPECT_EQ(box_on(wait_for_box(emulator)), box_of_x_y);
     emulator.press("Enter");
     Screen expected;
     for (int i = 10; i <= 20; ++i) expected.push_back(std::to_string(i));
@@ -210,7 +217,7 @@ TEST(ArgboxScreen, AtTheFootOfAFullScreen) {
 TEST(ArgboxScreen, ABoxTallerThanTheScreen) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(40, 8, around_argbox("echo first; printf 'abc def'", "\"$(printf '\"a\\nb\\nc\\nd\\ne\"')\""));
-    const Screen box = box_on(emulator.wait_for("[ OK ]"));
+    const Screen box = box_on(wait_for_box(emulator));
     const Screen expected = {
         "+- Orvanel. ---+", "|              |", "|  (i)  a      |", "|       b      |",
         "|       c      |", "|              |", "|    [ OK ]    |", "+--------------+",
@@ -227,7 +234,7 @@ TEST(ArgboxScreen, FollowsTheWidthAndShowsControlBytes) {
     const std::string words = "\"$(printf '\"a\\033[2Jb\\233" "31mc\\177d\\205e\"')\" "
                               "the quick brown fox jumps over the lazy dog again and again";
     Emulator emulator(40, 20, around_argbox("printf 'abc def'", words));
-    const Screen box = box_on(emulator.wait_for("[ OK ]"));
+    const Screen box = box_on(wait_for_box(emulator));
     ASSERT_TRUE(framed_within(box, 40));
     EXPECT_GE(box[0].size(), 34u);  // a long text fills the width but for a word that did not fit
     EXPECT_EQ(box[2].substr(8, box[2].find(' ', 8) - 8), "a^[[2JbM-^[31mc^?dM-^Ee");
@@ -247,7 +254,7 @@ TEST(ArgboxScreen, DrawnAgainWhenTheTerminalIsResized) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     Emulator emulator(100, 20, around_argbox("printf 'KEEPME\\n'", "'" + many_words() + "'"));
     const auto box_width = [](const Screen& screen) { return box_on(screen).empty() ? 0 : box_on(screen)[0].size(); };
-    expect_box(emulator.wait_for("[ OK ]"), 100);
+    expect_box(wait_for_box(emulator), 100);
     emulator.resize(40, 20);
     expect_box(emulator.wait_until([&](const Screen& screen) { return box_width(screen) > 0 && box_width(screen) <= 40; },
                                    "the box within 40 columns"),
@@ -278,7 +285,7 @@ TEST(ArgboxScreen, NarrowTerminalsAndABoxThatJustFits) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.columns);
         Emulator emulator(row.columns, row.rows, around_argbox("printf 'abc'", "x y"));
-        const Screen with_box = emulator.wait_for("[ OK ]");
+        const Screen with_box = wait_for_box(emulator);
         EXPECT_EQ(box_on(with_box), row.box);
         emulator.press("Enter");
         EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc|after"});

@@ -13,6 +13,7 @@
 
 #include "tests/e2e/console_text.h"
 #include "tests/e2e/process_runner.h"
+#include "tests/same_bytes.h"
 #include "tests/terminal_attributes.h"
 
 using namespace std::string_literals;
@@ -74,7 +75,7 @@ TEST(Argcon, WritesTheSplitArgumentsToAFileAndToAPipe) {
         for (const StandardOutput output : {StandardOutput::file, StandardOutput::pipe}) {
             SCOPED_TRACE(std::string(row.what) + (output == StandardOutput::file ? ", file" : ", pipe"));
             const Outcome outcome = e2e::run_detached(argcon(row.argv, output));
-            EXPECT_EQ(outcome.standard_output, console_text(row.arguments));
+            EXPECT_SAME_BYTES(outcome.standard_output, console_text(row.arguments));
             EXPECT_EQ(outcome.standard_error, "");
             EXPECT_TRUE(outcome.exited);
             EXPECT_EQ(outcome.exit_status, no_console_status);
@@ -99,8 +100,7 @@ TEST(Argcon, TheLongestLine) {
     ASSERT_EQ(line, 32767u);
     for (const StandardOutput output : {StandardOutput::file, StandardOutput::pipe}) {
         const Outcome outcome = e2e::run_detached(argcon(argv, output));
-        EXPECT_TRUE(outcome.standard_output == console_text(arguments))
-            << "got " << outcome.standard_output.size() << " bytes, expected " << console_text(arguments).size();
+        EXPECT_SAME_BYTES(outcome.standard_output, console_text(arguments));
         EXPECT_EQ(outcome.standard_error, "");
         EXPECT_EQ(outcome.exit_status, no_console_status);
     }
@@ -121,7 +121,7 @@ TEST(Argcon, NoArgvSplitsTheProgramsOwnPath) {
     const Outcome outcome = e2e::run_detached(run);
     std::filesystem::remove_all(pattern);
 
-    EXPECT_EQ(outcome.standard_output, console_text({"space/argcon"}));
+    EXPECT_SAME_BYTES(outcome.standard_output, console_text({"space/argcon"}));
     EXPECT_EQ(outcome.standard_error, "");
     EXPECT_EQ(outcome.exit_status, no_console_status);
 }
@@ -171,7 +171,7 @@ TEST(Argcon, OnATerminalShowsThePromptThenEndsWithTheKeysCode) {
         const Outcome outcome = terminal.finish();
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, row.status);
-        EXPECT_EQ(outcome.standard_output, on_screen(console_text({"a b", "c"})));  // the key is not echoed
+        EXPECT_SAME_BYTES(outcome.standard_output, on_screen(console_text({"a b", "c"})));  // the key is not echoed
         EXPECT_EQ(outcome.standard_error, "");
         expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
     }
@@ -197,14 +197,14 @@ TEST(Argcon, OnATerminalWithStandardOutputElsewhere) {
         run.input_from_null = true;
         Terminal terminal(run);
         ASSERT_TRUE(terminal.wait_for_raw_input());
-        EXPECT_EQ(terminal.screen(), "");
+        EXPECT_EQ(terminal.settled_screen(), "");
         terminal.send("a");
         const Outcome outcome = terminal.finish();
         EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.exit_status;
         EXPECT_EQ(outcome.exit_status, 'a');
         EXPECT_EQ(outcome.standard_error, "");
         if (output == StandardOutput::file || output == StandardOutput::pipe) {
-            EXPECT_EQ(outcome.standard_output, console_text({"x"}));
+            EXPECT_SAME_BYTES(outcome.standard_output, console_text({"x"}));
         }
         expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
     }

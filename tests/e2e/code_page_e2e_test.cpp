@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/made_locale.h"
@@ -163,10 +163,34 @@ TEST(CodePages, TheBoxDrawsByTheLocaleInForce) {
     EXPECT_EQ(box_showing("\xE2\x82\xAC", "", "xx_YY.UTF-8"), box_showing("M-bM-^BM-,", "M-bM-^BM-,", "xx_YY.UTF-8"));
 }
 
+// The length of the box's own sequence at screen[at]: ESC [ and then ?1049h or l (the alternate
+// screen), ?25h or l (the cursor), H, 2J, or ROW;COLUMN H; 0 where none of them begins.
+std::size_t box_sequence_at(std::string_view screen, std::size_t at) {
+    const std::string_view rest = screen.substr(at);
+    if (!rest.starts_with("\x1b[")) return 0;
+    for (const std::string_view fixed : {"?1049h", "?1049l", "?25h", "?25l", "H", "2J"})
+        if (rest.substr(2).starts_with(fixed)) return 2 + fixed.size();
+    const auto digits_from = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9') ++end;
+        return end;
+    };
+    const std::size_t row_end = digits_from(2);
+    if (row_end == 2 || row_end >= rest.size() || rest[row_end] != ';') return 0;
+    const std::size_t column_end = digits_from(row_end + 1);
+    if (column_end == row_end + 1 || column_end >= rest.size() || rest[column_end] != 'H') return 0;
+    return column_end + 1;
+}
+
 // The bytes of the screen that are not the box's own sequences.
 std::string without_box_sequences(const std::string& screen) {
-    static const std::regex own("\x1b\\[(\\?1049[hl]|\\?25[hl]|H|2J|[0-9]+;[0-9]+H)");
-    return std::regex_replace(screen, own, "");
+    std::string rest;
+    for (std::size_t at = 0; at < screen.size();) {
+        const std::size_t own = box_sequence_at(screen, at);
+        if (own == 0) rest += screen[at];
+        at += own == 0 ? 1 : own;
+    }
+    return rest;
 }
 
 // What argbox sends to a terminal under the environment, its own sequences taken out, for the

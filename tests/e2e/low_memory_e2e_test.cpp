@@ -10,13 +10,13 @@
 
 #include <iostream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/console_text.h"
 #include "tests/e2e/process_runner.h"
 #include "tests/e2e/made_locale.h"
+#include "tests/runtime_error_text.h"
 
 #if defined(ORVANEL_SANITIZED_PROGRAMS)
 #define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves"
@@ -84,10 +84,22 @@ std::vector<std::string> argv_of(const char* name, const Line& line) {
     return argv;
 }
 
-const std::regex argcon_failure(
-    "\r\nruntime error (R6028\r\n- unable to initialize heap|R6027\r\n- not enough space for lowio initialization|"
-    "R6008\r\n- not enough space for arguments|R6026\r\n- not enough space for stdio initialization)\r\n");
-const std::regex argbox_failure("Runtime error 203 at [0-9A-F]{8}");
+// Whether text is one of argcon's start-up failure texts on standard error.
+bool is_argcon_failure(const std::string& text) {
+    for (const char* failure : {"R6028\r\n- unable to initialize heap", "R6027\r\n- not enough space for lowio initialization",
+                                "R6008\r\n- not enough space for arguments",
+                                "R6026\r\n- not enough space for stdio initialization"})
+        if (text == "\r\nruntime error " + std::string(failure) + "\r\n") return true;
+    return false;
+}
+
+// Whether out is argbox's error box as written without a terminal: its caption and its text, each
+// with a line feed.
+bool is_argbox_failure_without_terminal(std::string_view out) {
+    const std::string_view caption = "Error\n";
+    return out.size() > caption.size() && out.starts_with(caption) && out.ends_with('\n') &&
+           is_runtime_error_203(out.substr(caption.size(), out.size() - caption.size() - 1));
+}
 
 struct Case {
     const char* program;
@@ -130,7 +142,7 @@ Result run_once(const Case& c, const Line& line, std::size_t limit, std::string&
         const std::string expected = c.on_terminal ? e2e::with_crlf(text) : text;
         if (outcome.exit_status == key_status && out == expected && outcome.standard_error.empty())
             return Result::normal;
-        if (outcome.exit_status == 255 && out.empty() && std::regex_match(outcome.standard_error, argcon_failure))
+        if (outcome.exit_status == 255 && out.empty() && is_argcon_failure(outcome.standard_error))
             return Result::own_failure;
         return Result::other;
     }
@@ -138,11 +150,11 @@ Result run_once(const Case& c, const Line& line, std::size_t limit, std::string&
     if (c.on_terminal) {
         // The box's own drawing is tested elsewhere; here it is enough that the right box came.
         if (outcome.exit_status == 0 && out.find("Orvanel.") != std::string::npos) return Result::normal;
-        if (outcome.exit_status == 203 && std::regex_search(out, argbox_failure)) return Result::own_failure;
+        if (outcome.exit_status == 203 && holds_runtime_error_203(out)) return Result::own_failure;
         return Result::other;
     }
     if (outcome.exit_status == 0 && out == "Orvanel.\n" + text + "\n") return Result::normal;
-    if (outcome.exit_status == 203 && std::regex_match(out, std::regex("Error\nRuntime error 203 at [0-9A-F]{8}\n")))
+    if (outcome.exit_status == 203 && is_argbox_failure_without_terminal(out))
         return Result::own_failure;
     return Result::other;
 }

@@ -8,6 +8,7 @@
 
 #include "tests/e2e/console_text.h"
 #include "tests/e2e/process_runner.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ TEST(NonBlockingOutput, ArgconDeliversEveryByte) {
                                                         .slow_nonblocking_output = true});
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, 255);
-        EXPECT_EQ(outcome.standard_output.size(), expected.size());
-        EXPECT_TRUE(outcome.standard_output == expected);
+        EXPECT_SAME_BYTES(outcome.standard_output, expected);
         EXPECT_EQ(outcome.standard_error, "");
     }
 }
@@ -50,8 +50,7 @@ TEST(NonBlockingOutput, ArgconOnItsTerminalDeliversEveryByte) {
     // The terminal sends each line feed on as CR LF once more.
     const std::string expected = e2e::with_crlf(e2e::console_text(arguments));
     EXPECT_EQ(outcome.exit_status, 'a');
-    EXPECT_EQ(outcome.standard_output.size(), expected.size());
-    EXPECT_TRUE(outcome.standard_output == expected);
+    EXPECT_SAME_BYTES(outcome.standard_output, expected);
 }
 
 // Without a terminal the box is its caption and its text on standard output: 32018 bytes here.
@@ -69,8 +68,7 @@ TEST(NonBlockingOutput, ArgboxWithoutATerminalDeliversEveryByte) {
             {.program = ARGBOX_PATH, .argv = argv, .output = output, .slow_nonblocking_output = true});
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, 0);
-        EXPECT_EQ(outcome.standard_output.size(), expected.size());
-        EXPECT_TRUE(outcome.standard_output == expected);
+        EXPECT_SAME_BYTES(outcome.standard_output, expected);
     }
 }
 

@@ -114,6 +114,9 @@ void make_slow_and_nonblocking(const OutputEnds& ends, StandardOutput output) {
     if (input >= 0) dup2(input, 0); else close(0);
     if (output >= 0) dup2(output, 1); else close(1);
     dup2(error, 2);
+    // Nothing else of the runner's, nor what the runner itself inherited (ctest's own descriptors
+    // among them): the program starts with 0, 1 and 2 alone, as from a shell.
+    close_range(3, ~0U, 0);
     if (run.address_space_limit != 0) {
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -157,12 +160,8 @@ void fill_outcome(Outcome& outcome, int wait_status) {
     outcome.exit_status = outcome.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
 }
 
-using Clock = std::chrono::steady_clock;
-
-int remaining_ms(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
+using pty_reading::Clock;
+using pty_reading::remaining_ms;
 
 // The program's line of /proc/PID/FILE that begins with field, without the field's name; empty
 // once the program is gone.
@@ -255,6 +254,10 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     size.ws_col = static_cast<unsigned short>(run.columns);
     size.ws_row = static_cast<unsigned short>(run.rows);
     if (openpty(&master_, &slave_, nullptr, nullptr, run.columns != 0 ? &size : nullptr) != 0) fail("openpty");
+    // A description of the terminal's slave side of the runner's own, for its end marker: never
+    // blocking, whatever the program's own description is set to.
+    marker_slave_ = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (marker_slave_ < 0) fail("open the terminal again");
     attributes_at_start_ = attributes();
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -338,7 +341,7 @@ Terminal::~Terminal() {
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
-    for (const int descriptor : {master_, slave_, output_read_, error_read_, status_read_, control_})
+    for (const int descriptor : {master_, slave_, marker_slave_, output_read_, error_read_, status_read_, control_})
         if (descriptor >= 0) close(descriptor);
 }
 
@@ -362,6 +365,27 @@ void Terminal::pump(int wait_ms) {
 
 const std::string& Terminal::screen() {
     pump(0);
+    return screen_;
+}
+
+// The end marker, written after all that the program has written, arrives after all of it.
+const std::string& Terminal::settled_screen() {
+    if (master_ < 0 || stalled_) return screen_;
+    const std::size_t from = screen_.size();
+    const Clock::time_point deadline = Clock::now() + generous;
+    for (std::string_view marker = pty_reading::end_marker; !marker.empty();) {
+        const ssize_t count = write(marker_slave_, marker.data(), marker.size());
+        if (count > 0) marker.remove_prefix(static_cast<std::size_t>(count));
+        if (count < 0 && errno != EAGAIN && errno != EINTR) fail("write the end marker");
+        if (remaining_ms(deadline) == 0) throw std::runtime_error("the terminal took no end marker");
+        if (count <= 0) pump(10);
+    }
+    std::size_t at;
+    while ((at = screen_.find(pty_reading::end_marker, from)) == std::string::npos) {
+        if (remaining_ms(deadline) == 0) throw std::runtime_error("the end marker never came through the terminal");
+        pump(std::min(remaining_ms(deadline), 10));
+    }
+    screen_.erase(at, pty_reading::end_marker.size());
     return screen_;
 }
 
@@ -415,13 +439,6 @@ void Terminal::to_foreground() { order('f'); }
 
 void Terminal::to_background() { order('b'); }
 
-void Terminal::drain() {
-    for (std::size_t before = screen_.size() + 1; before != screen_.size();) {
-        before = screen_.size();
-        pump(200);
-    }
-}
-
 void Terminal::signal(int number) {
     if (kill(job_, number) != 0) fail("kill");
 }
@@ -447,20 +464,14 @@ bool Terminal::wait_until_no_signal_pending(Milliseconds timeout) {
 }
 
 std::string Terminal::queued_input() {
-    termios reading = attributes();
-    reading.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    reading.c_cc[VMIN] = 0;
-    reading.c_cc[VTIME] = 0;
-    if (tcsetattr(slave_, TCSANOW, &reading) != 0) fail("tcsetattr");
-    std::string queued;
-    while (read_available(slave_, queued)) {
-    }
-    return queued;
+    if (!pty_reading::read_input_as_queued(slave_)) fail("tcsetattr");
+    if (!pty_reading::write_end_marker(master_)) fail("write the end marker");
+    return pty_reading::read_to_end_marker(slave_);
 }
 
 std::string Terminal::queued_line() {
     pollfd watched{slave_, POLLIN, 0};
-    if (poll(&watched, 1, 1000) != 1) return "";
+    if (poll(&watched, 1, static_cast<int>(generous.count())) != 1) return "";
     char line[4096];
     const ssize_t count = read(slave_, line, sizeof line);
     return count > 0 ? std::string(line, static_cast<std::size_t>(count)) : "";
@@ -491,11 +502,8 @@ Outcome Terminal::finish(Milliseconds timeout) {
             pump(5);
         }
     }
-    // The program has ended: take what is still buffered on the terminal and in the pipes.
-    for (std::size_t before = screen_.size() + 1; before != screen_.size();) {
-        before = screen_.size();
-        pump(20);
-    }
+    // The program has ended: take what is still on its way through the terminal and in the pipes.
+    settled_screen();
     const Clock::time_point drain_deadline = Clock::now() + timeout;
     while ((error_read_ >= 0 || (output_ == StandardOutput::pipe && output_read_ >= 0)) &&
            remaining_ms(drain_deadline) > 0)

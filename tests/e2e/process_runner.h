@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/pty_reading.h"
+
 namespace e2e {
 
 // The sanitized programs load their runtimes as shared libraries, and the loader needs descriptors of
@@ -63,11 +65,13 @@ struct Outcome {
     int exit_status = -1;         // the exit code when exited, else the number of the signal
 };
 
-using Milliseconds = std::chrono::milliseconds;
+using Milliseconds = pty_reading::Milliseconds;
+// How long the runner waits, unless a test says otherwise, for what must come.
+inline constexpr Milliseconds generous = pty_reading::generous;
 
 // Runs the program in a new session, so that it has no controlling terminal; standard input is
 // /dev/null. Kills it when it has not ended within timeout.
-Outcome run_detached(const Run& run, Milliseconds timeout = Milliseconds{20000});
+Outcome run_detached(const Run& run, Milliseconds timeout = generous);
 
 // The program started on a fresh pseudo-terminal that is its controlling terminal, as a shell starts
 // a foreground job: in a process group of its own under a session leader that waits for it, that group
@@ -79,14 +83,18 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Everything the program has put on the terminal so far.
+    // What the program has put on the terminal, as far as it has arrived.
     const std::string& screen();
+    // Everything the program has put on the terminal until now, all of it arrived: for a program that
+    // writes nothing more for the moment (it waits for a key, is stopped or has ended). While the
+    // screen is stalled, only what has been read.
+    const std::string& settled_screen();
     // True once text is on the screen, at or after byte from of it; false when it is not there within
     // timeout.
-    bool wait_for_text(std::string_view text, Milliseconds timeout = Milliseconds{5000}, std::size_t from = 0);
+    bool wait_for_text(std::string_view text, Milliseconds timeout = generous, std::size_t from = 0);
     // True once the terminal has left canonical input (the program is in its raw key wait); false when
     // it has not within timeout, or the program has ended.
-    bool wait_for_raw_input(Milliseconds timeout = Milliseconds{5000});
+    bool wait_for_raw_input(Milliseconds timeout = generous);
     // The terminal's current attributes, and those it had before the program started.
     termios attributes() const;
     const termios& attributes_at_start() const { return attributes_at_start_; }
@@ -104,21 +112,21 @@ public:
     // While stalled, the screen is not read, as a pane that has stopped reading: once the terminal's
     // buffer is full, the program's writes find no room.
     void stall(bool stalled) { stalled_ = stalled; }
-    // Reads the screen until nothing more has come for a while (the program is stopped or waits).
-    void drain();
     // True once the program is stopped; false when it is not within timeout.
-    bool wait_until_stopped(Milliseconds timeout = Milliseconds{5000});
+    bool wait_until_stopped(Milliseconds timeout = generous);
     // True once no signal waits to be delivered to the program; false when one still does after timeout.
-    bool wait_until_no_signal_pending(Milliseconds timeout = Milliseconds{5000});
-    // After the program has ended: what it left unread in the terminal's input queue.
+    bool wait_until_no_signal_pending(Milliseconds timeout = generous);
+    // After the program has ended: what it left unread in the terminal's input queue, all that was
+    // typed having arrived.
     std::string queued_input();
     // After the program has ended: what a program that reads lines gets from the terminal's input
-    // queue with one read, in the attributes the terminal has now; empty when no line is there.
+    // queue with one read, in the attributes the terminal has now; empty when no line has come within
+    // the generous deadline.
     std::string queued_line();
     // Hangs the terminal up: its master side closes, so the screen reads no more.
     void hang_up();
     // Waits for the program to end (killing it after timeout) and collects what it left.
-    Outcome finish(Milliseconds timeout = Milliseconds{5000});
+    Outcome finish(Milliseconds timeout = generous);
 
 private:
     void pump(int wait_ms);
@@ -127,6 +135,7 @@ private:
     StandardOutput output_;
     int master_ = -1;
     int slave_ = -1;
+    int marker_slave_ = -1;  // the slave side once more, for the end marker of settled_screen
     int output_read_ = -1;  // parent side of a file or pipe standard output
     int error_read_ = -1;
     pid_t child_ = -1;      // the session leader

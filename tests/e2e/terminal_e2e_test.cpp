@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/process_runner.h"
+#include "tests/same_bytes.h"
 #include "tests/terminal_attributes.h"
 
 namespace {
@@ -47,12 +48,9 @@ bool cursor_visible(const std::string& screen) {
     return shown != std::string::npos && shown > hidden;
 }
 
-// For a program that has stopped: true once the cursor is shown after it was hidden last. What it
-// wrote just before the stop may reach the screen a little later.
-bool cursor_shown_again(e2e::Terminal& terminal) {
-    const std::size_t hidden = terminal.screen().rfind(hide_cursor);
-    return hidden == std::string::npos || terminal.wait_for_text(show_cursor, e2e::Milliseconds{5000}, hidden);
-}
+// For a program that has stopped: whether the cursor is visible once all it wrote before the stop
+// has reached the screen.
+bool cursor_shown_again(e2e::Terminal& terminal) { return cursor_visible(terminal.settled_screen()); }
 
 void wait_until_waiting(e2e::Terminal& terminal, const Program& program) {
     ASSERT_TRUE(terminal.wait_for_text(program.ready));
@@ -83,7 +81,7 @@ TEST(HeldTerminal, EndingSignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
             e2e::Terminal terminal(program.run);
             wait_until_waiting(terminal, program);
             terminal.signal(number);
-            const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+            const e2e::Outcome outcome = terminal.finish();
             EXPECT_FALSE(outcome.exited);
             EXPECT_EQ(outcome.exit_status, number);
             expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
@@ -109,9 +107,9 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
             ASSERT_TRUE(terminal.wait_for_raw_input());
             // argbox draws its box once more; argcon's prompt is not written again.
             if (program.redraws)
-                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, stopped_at));
+                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, stopped_at));
             else
-                EXPECT_EQ(terminal.screen().size(), stopped_at);
+                EXPECT_EQ(terminal.settled_screen().size(), stopped_at);
             press_key_and_expect_terminal_back(terminal, program);
         }
     }
@@ -171,11 +169,11 @@ TEST(HeldTerminal, AStopThatIsDiscardedLeavesTheWaitAsItWas) {
         run.as_session_leader = true;
         e2e::Terminal terminal(run);
         wait_until_waiting(terminal, program);
-        const std::size_t before_stop = terminal.screen().size();
+        const std::size_t before_stop = terminal.settled_screen().size();
         terminal.signal(SIGTSTP);
         ASSERT_TRUE(terminal.wait_until_no_signal_pending());
         if (program.redraws) {
-            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before_stop));
+            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, before_stop));
         }
         press_key_and_expect_terminal_back(terminal, program);
     }
@@ -189,13 +187,13 @@ TEST(HeldTerminal, AResizeLeavesTheWaitAsItWas) {
         e2e::Terminal terminal(program.run);
         wait_until_waiting(terminal, program);
         for (const int columns : {40, 100, 12}) {
-            const std::size_t before = terminal.screen().size();
+            const std::size_t before = terminal.settled_screen().size();
             terminal.resize(columns, 20);
             ASSERT_TRUE(terminal.wait_until_no_signal_pending());
             if (program.redraws)
-                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, before));
+                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, before));
             else
-                EXPECT_EQ(terminal.screen().size(), before);
+                EXPECT_EQ(terminal.settled_screen().size(), before);
         }
         press_key_and_expect_terminal_back(terminal, program);
     }
@@ -212,7 +210,7 @@ TEST(HeldTerminal, AHangUpEndsTheWait) {
         e2e::Terminal terminal(run);
         wait_until_waiting(terminal, program);
         terminal.hang_up();
-        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        const e2e::Outcome outcome = terminal.finish();
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, status);
     }
@@ -249,7 +247,7 @@ TEST(HeldTerminal, WhatIsTypedAfterTheKeyStaysQueued) {
         const e2e::Outcome outcome = terminal.finish();
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, row.status);
-        EXPECT_EQ(terminal.queued_input(), row.left);
+        EXPECT_SAME_BYTES(terminal.queued_input(), row.left);
     }
 }
 
@@ -319,9 +317,8 @@ TEST(JobControl, StartedInTheBackgroundTheProgramWaitsForTheForeground) {
                 terminal.to_background();
                 ASSERT_TRUE(terminal.wait_until_stopped());
             }
-            terminal.drain();
             expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
-            EXPECT_EQ(terminal.screen().find(hide_cursor), std::string::npos);
+            EXPECT_EQ(terminal.settled_screen().find(hide_cursor), std::string::npos);
             EXPECT_EQ(terminal.screen().find("[ OK ]"), std::string::npos);
 
             terminal.to_foreground();
@@ -347,7 +344,7 @@ TEST(JobControl, InTheBackgroundWithoutAStopTheTerminalIsLeftAlone) {
                            .environment = {"LC_ALL=C"},
                            .in_background = true};
         e2e::Terminal terminal(run);
-        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        const e2e::Outcome outcome = terminal.finish();
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exit_status, row.status);
         EXPECT_NE(outcome.standard_output.find(row.written), std::string::npos) << outcome.standard_output;
@@ -383,21 +380,20 @@ TEST(JobControl, ContinuedInTheBackgroundTheProgramWritesNothing) {
         terminal.signal(SIGTSTP);
         terminal.stall(false);
         ASSERT_TRUE(terminal.wait_until_stopped());
-        terminal.drain();
-        const std::size_t stopped_at = terminal.screen().size();
+        const std::size_t stopped_at = terminal.settled_screen().size();
 
         terminal.to_background();
         terminal.resize(120, 40);
         terminal.signal(SIGWINCH);  // the terminal tells only its foreground group; kill(1) tells any
-        terminal.drain();
-        EXPECT_EQ(terminal.screen().size(), stopped_at);
+        // Stopped again, all it wrote before the stop is on the screen: nothing.
         EXPECT_TRUE(terminal.wait_until_stopped());
+        EXPECT_EQ(terminal.settled_screen().size(), stopped_at);
         expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
 
         terminal.to_foreground();
         ASSERT_TRUE(terminal.wait_for_raw_input());
         if (row.program.redraws) {
-            EXPECT_TRUE(terminal.wait_for_text(row.program.ready, e2e::Milliseconds{5000}, stopped_at));
+            EXPECT_TRUE(terminal.wait_for_text(row.program.ready, e2e::generous, stopped_at));
         }
         press_key_and_expect_terminal_back(terminal, row.program);
     }
@@ -417,7 +413,7 @@ TEST(HeldTerminal, EscapeEndsTheWaitDuringAStormOfResizes) {
             }
         });
         terminal.send("\x1b");
-        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        const e2e::Outcome outcome = terminal.finish();
         storming = false;
         storm.join();
         EXPECT_TRUE(outcome.exited);
@@ -438,7 +434,7 @@ TEST(HeldTerminal, FewDescriptorsLeftTheKeyIsStillReadRaw) {
             run.open_files_limit = limit;
             e2e::Terminal terminal(run);
             wait_until_waiting(terminal, program);
-            const std::size_t before_key = terminal.screen().size();
+            const std::size_t before_key = terminal.settled_screen().size();
             press_key_and_expect_terminal_back(terminal, program);
             EXPECT_EQ(terminal.screen().find(program.key, before_key), std::string::npos);  // not echoed
         }

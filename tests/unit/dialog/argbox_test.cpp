@@ -1,12 +1,12 @@
 // argbox on the test double: the joined text, the boxes, the exit status, running out of memory.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "dialog/argbox.h"
 #include "platform/double/platform_double.h"
+#include "tests/runtime_error_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -147,7 +147,6 @@ TEST_F(Argbox, NoMemoryAtAnyPointShowsOnlyTheErrorBox) {
         "prog",
         "prog 0123456789 abcdefghij klmnopqrst uvwxyz \"quoted text\"",
     };
-    const std::regex error_text("Runtime error 203 at [0-9A-F]{8}");
     for (const std::string& line : lines) {
         platform_double::reset();
         release_text(message_text);
@@ -167,7 +166,7 @@ TEST_F(Argbox, NoMemoryAtAnyPointShowsOnlyTheErrorBox) {
                 EXPECT_EQ(exit_status_of(argbox_main), 203u);
             }
             ASSERT_EQ(window.boxes.size(), 1u);
-            EXPECT_TRUE(std::regex_match(window.boxes[0].text, error_text)) << window.boxes[0].text;
+            EXPECT_TRUE(is_runtime_error_203(window.boxes[0].text)) << window.boxes[0].text;
             EXPECT_NE(window.boxes[0].text.substr(21), "00000000");
             EXPECT_EQ(window.boxes[0].caption, "Error");
             EXPECT_EQ(window.boxes[0].style, 0u);

@@ -190,7 +190,9 @@ TEST_F(DialogParams, IndexZeroIsTheModuleFileName) {
     process.module_file_name_unterminated = true;
     EXPECT_EQ(param(0), std::string(261, 'n'));
     process.module_file_name_unterminated = false;
-    EXPECT_EQ(param(0), std::string(260, 'n') + '\0');
+    std::string terminated(261, 'n');
+    terminated.back() = '\0';
+    EXPECT_EQ(param(0), terminated);
 }
 
 TEST_F(DialogParams, IndexesOutsideTheParametersGiveTheEmptyText) {

@@ -2,12 +2,12 @@
 // error box and nothing else, ends with 203 at once, and asks nothing more of the platform.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "dialog/argbox.h"
 #include "platform/double/platform_double.h"
+#include "tests/runtime_error_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -90,7 +90,6 @@ protected:
 };
 
 TEST_F(DialogFaultInjection, EveryAllocationFailingInTurnShowsOnlyTheErrorBox) {
-    const std::regex error_text("Runtime error 203 at [0-9A-F]{8}");
     bool resized = false;
     for (const std::string& line : lines) {
         SCOPED_TRACE("line of " + std::to_string(line.size()) + " bytes");
@@ -106,7 +105,7 @@ TEST_F(DialogFaultInjection, EveryAllocationFailingInTurnShowsOnlyTheErrorBox) {
             EXPECT_EQ(broken.status, 203u);
             EXPECT_EQ(process.exit_statuses, std::vector<std::uint32_t>{203});
             ASSERT_EQ(window.boxes.size(), 1u);
-            EXPECT_TRUE(std::regex_match(window.boxes[0].text, error_text)) << window.boxes[0].text;
+            EXPECT_TRUE(is_runtime_error_203(window.boxes[0].text)) << window.boxes[0].text;
             EXPECT_EQ(window.boxes[0].caption, "Error");
             EXPECT_EQ(window.boxes[0].style, 0u);
             EXPECT_EQ(window.boxes[0].owner, 0);

@@ -2,13 +2,13 @@
 // process whose controlling terminal is the pseudo-terminal (or that has none), and the child sends
 // what it saw back through a pipe.
 #include "platform/console_input.h"
+#include "tests/same_bytes.h"
 #include "tests/terminal_attributes.h"
 #include "tests/unit/posix/pty_child.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -27,6 +27,7 @@ using platform::INVALID_HANDLE_VALUE;
 using pty_child::Child;
 using pty_child::PseudoTerminal;
 using pty_child::send;
+using pty_child::send_rest_of_queue;
 using pty_child::wait_for_go;
 
 Handle open_console() {
@@ -236,19 +237,6 @@ TEST(ConsoleInput, ATerminalThatHasHungUpFailsTheRead) {
     EXPECT_EQ(after_hang_up.count, 0u);
 }
 
-// What the child reads straight from the terminal after its one record: what the record left queued.
-std::string rest_of_queue(Handle console) {
-    const int descriptor = static_cast<int>(console - 1);
-    std::string rest;
-    pollfd watched{descriptor, POLLIN, 0};
-    while (poll(&watched, 1, 200) == 1) {
-        char byte;
-        if (read(descriptor, &byte, 1) != 1) break;
-        rest += byte;
-    }
-    return rest;
-}
-
 struct QueueCase {
     std::string typed;       // written in one burst
     unsigned char character;
@@ -280,9 +268,7 @@ TEST(ConsoleInput, TakesOnlyTheBytesOfOneRecord) {
         Child child(&terminal, [](int report) {
             const Handle console = raw_console_after_go(report);
             send(report, read_one(console));
-            const std::string rest = rest_of_queue(console);
-            send(report, rest.size());
-            if (write(report, rest.data(), rest.size()) != static_cast<ssize_t>(rest.size())) _exit(2);
+            send_rest_of_queue(report, static_cast<int>(console - 1));
         });
         ASSERT_TRUE(child.receive<bool>());
         ASSERT_EQ(write(terminal.master, row.typed.data(), row.typed.size()), static_cast<ssize_t>(row.typed.size()));
@@ -291,8 +277,7 @@ TEST(ConsoleInput, TakesOnlyTheBytesOfOneRecord) {
         EXPECT_TRUE(report.succeeded);
         EXPECT_EQ(static_cast<unsigned char>(report.record.KeyEvent.AsciiChar), row.character);
         EXPECT_EQ(report.record.KeyEvent.wVirtualScanCode, row.scan_code);
-        const std::size_t size = child.receive<std::size_t>();
-        EXPECT_EQ(child.receive_bytes(size), row.left);
+        EXPECT_SAME_BYTES(child.receive_rest_of_queue(), row.left);
     }
 }
 

@@ -85,12 +85,8 @@ TEST(ControllingTerminal, WritesWhatTheHolderShowsAndHides) {
     });
     EXPECT_FALSE(child.receive<bool>());
     EXPECT_TRUE(child.receive<bool>());
-    std::string written;
-    char chunk[256];
-    for (ssize_t count; written.find("<hidden>") == std::string::npos &&
-                        (count = read(terminal.master, chunk, sizeof chunk)) > 0;)
-        written.append(chunk, static_cast<std::size_t>(count));
-    EXPECT_EQ(written, "<shown><hidden>");
+    EXPECT_TRUE(child.wait_for_screen("<hidden>"));
+    EXPECT_EQ(child.screen, "<shown><hidden>");
 }
 
 using platform_posix::TerminalWait;

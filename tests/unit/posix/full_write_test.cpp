@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/same_bytes.h"
+
 namespace {
 
 // A non-blocking pipe of one page, as a parent may hand it on: the write fills it, waits, and goes on
@@ -45,7 +47,7 @@ TEST(WriteFully, WaitsWhileANonBlockingPipeIsFull) {
     close(ends[0]);
     EXPECT_TRUE(wrote);
     EXPECT_EQ(written, sent.size());
-    EXPECT_TRUE(received == sent) << received.size() << " bytes arrived";
+    EXPECT_SAME_BYTES(received, sent);
 }
 
 // Descriptors that take nothing: the write fails with nothing written.
