@@ -343,8 +343,10 @@ TEST(ArgboxScreen, WithoutTheBoxTheTextDoesNotActOnTheTerminal) {
     // The parameter is made before the limit, which leaves the shell no pipe for it.
     const std::string parameter = "p=\"$(printf '\"\\033]2;PWNED\\007\\033[2J\\033[5;5HINJECTED\\233" "2J\"')\"\n";
     std::vector<std::string> starts{std::string("setsid ") + ARGBOX_PATH + " \"$p\""};
+    // Three descriptors are the standard ones alone: none is left to open the terminal with, whatever
+    // the shell in the pane holds open beyond them.
     if (!e2e::programs_need_descriptors_to_start)
-        starts.push_back(std::string("(ulimit -n 4; exec ") + ARGBOX_PATH + " \"$p\")");
+        starts.push_back(std::string("(ulimit -n 3; exec ") + ARGBOX_PATH + " \"$p\")");
     for (const std::string& start : starts) {
         SCOPED_TRACE(start);
         Emulator emulator(80, 12, "export LC_ALL=C\n" + parameter + "printf 'abc\\n'\n" + start +
