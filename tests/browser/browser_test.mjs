@@ -279,7 +279,28 @@ const badCalls = [
   ['orvanel.argcon(new ArrayBuffer(3))', TypeError, /line must be a Uint8Array.*not an ArrayBuffer$/],
   ['orvanel.argcon({})', TypeError, /line must be a Uint8Array.*not an Object$/],
   ['orvanel.argcon([0x70])', TypeError, /line must be a Uint8Array.*not an array/],
-  ['orvanel.argcon()', TypeError, /line must be a Uint8Array.*not undefined/],
+  ['orvanel.argcon()', TypeError, /line must be a Uint8Array.*, not undefined$/],
+  // Values that only look like bytes, and values that cannot be looked into, get the API's own message.
+  ['orvanel.argcon(new Proxy(new Uint8Array([0x70]), {}))', TypeError,
+    /^orvanel\.argcon: line must be a Uint8Array .*, not an object that only looks like a Uint8Array \(a Proxy of one, say\)$/],
+  ['orvanel.argcon(Object.create(Uint8Array.prototype))', TypeError, /line must be a Uint8Array .*, not an object that only looks like a Uint8Array/],
+  ['(() => { const { proxy, revoke } = Proxy.revocable({}, {}); revoke(); return orvanel.argcon(proxy); })()', TypeError,
+    /^orvanel\.argcon: line must be a Uint8Array .*, not a revoked Proxy$/],
+  [`(() => { const { proxy, revoke } = Proxy.revocable({}, {}); revoke(); return orvanel.argcon(${p}, proxy); })()`, TypeError,
+    /^orvanel\.argcon: options must be an object or omitted, not a revoked Proxy$/],
+  ['(() => { const bytes = new Uint8Array(3); structuredClone(bytes.buffer, { transfer: [bytes.buffer] }); return orvanel.argbox(bytes); })()',
+    TypeError, /^orvanel\.argbox: line is a Uint8Array whose buffer is detached/],
+  // The bytes are copied by the API itself: a slice of the value's own could hide the 0 byte.
+  ['(() => { const bytes = new Uint8Array([0x70, 0, 0x61]); bytes.slice = () => new Uint8Array([0x70]); return orvanel.argcon(bytes); })()',
+    RangeError, /line holds a 0 byte at index 1/],
+  ['(() => { class Bytes extends Uint8Array { static get [Symbol.species]() { return Uint8Array.bind(null, [0x70]); } } return orvanel.argbox(new Bytes([0x70, 0])); })()',
+    RangeError, /line holds a 0 byte at index 1/],
+  ['orvanel.argcon(() => 1)', TypeError, /line must be a Uint8Array .*, not a function$/],
+  // A string longer than any line is refused before it is written in the code page.
+  ["orvanel.argcon('a'.repeat(40000) + '\\u8868')", RangeError,
+    /^orvanel\.argcon: line is 40001 characters, so at least as many bytes: a Windows command line holds at most 32767$/],
+  ["orvanel.argcon('p \\uD800', { codePage: 65001 })", RangeError, /line holds a lone surrogate \(U\+D800\) at index 2, which has no bytes 1-255 in code page 65001/],
+  ["orvanel.argbox('p \\uDC00x', { codePage: 1252 })", RangeError, /line holds a lone surrogate \(U\+DC00\) at index 2/],
   ['orvanel.argbox(null)', TypeError, /^orvanel\.argbox: line must be a Uint8Array.*not null/],
   ['orvanel.argcon(new Uint8Array([0x70, 0, 0x61]))', RangeError, /line holds a 0 byte at index 1: its bytes must be 1-255/],
   ['orvanel.argbox("p\\0a")', RangeError, /line holds a NUL character at index 1/],
@@ -315,15 +336,30 @@ const badCalls = [
   [`orvanel.argcon(${p}, ${key('{ keyDown: true, flags: 0x200 }')})`, RangeError, /keys\[0\]\.flags must be an integer made of the console's flags .*, not 512/],
   [`orvanel.argcon(${p}, ${key('{ keyDown: true, flags: -1 }')})`, RangeError, /keys\[0\]\.flags must be .*, not -1/],
   [`orvanel.argcon(${p}, ${key('{ keyDown: true, repeat: 2 }')})`, TypeError, /keys\[0\] has an unknown field "repeat"; a key record has keyDown, char, scan, flags/],
+  // A hole in the array is no key record, nor is what the array could inherit there.
+  [`orvanel.argcon(${p}, ${key(', { keyDown: true, char: 97 }')})`, TypeError, /^orvanel\.argcon: keys\[0\] must be a key record \{ keyDown, char, scan, flags \}, not undefined$/],
+  [`(() => { Array.prototype[0] = { keyDown: true, char: 97 }; try { return orvanel.argcon(${p}, ${key(', { keyDown: true }')}); } finally { delete Array.prototype[0]; } })()`,
+    TypeError, /keys\[0\] must be a key record .*, not undefined$/],
+  [`orvanel.argcon(${p}, { keys: new Uint8Array(2) })`, TypeError, /keys must be an array of key records .*, not a Uint8Array$/],
+  // Only the options' and the key records' own properties are taken; an inherited one is named.
+  [`(() => { Object.prototype.codePage = 932; try { return orvanel.argcon(${p}, {}); } finally { delete Object.prototype.codePage; } })()`,
+    TypeError, /^orvanel\.argcon: options\.codePage is inherited: only the own properties of options are taken$/],
+  [`orvanel.argbox(${p}, Object.create({ moduleName: 'x.exe' }))`, TypeError, /^orvanel\.argbox: options\.moduleName is inherited/],
+  [`orvanel.argcon(${p}, ${key('Object.create({ keyDown: true })')})`, TypeError, /^orvanel\.argcon: keys\[0\]\.keyDown is inherited: only the own properties of keys\[0\] are taken$/],
+  // Each field is read once: the value checked is the value used.
+  [`(() => { let reads = 0; return orvanel.argcon(${p}, { get codePage() { return ++reads === 1 ? 1234 : 1252; } }); })()`, RangeError, /codePage must be one of .*, not 1234$/],
 ];
 
-// Each call of the table rejects with its error type, with a message that matches.
+// Each call of the table rejects with its error type, with a message that matches; every row that
+// does not is named.
 async function assertRejections(page, calls) {
+  const wrong = [];
   for (const [call, type, message] of calls) {
-    const outcome = await page.evaluate(`${call}.then(() => ({ resolved: true }), (error) => ({ type: error.constructor.name, message: error.message }))`);
-    assert.equal(outcome.type, type.name, `${call}: ${JSON.stringify(outcome)}`);
-    assert.match(outcome.message, message, call);
+    const outcome = await page.evaluate(`(async () => ${call})().then(() => ({ resolved: true }),
+      (error) => ({ type: error?.constructor.name, message: error?.message }))`);
+    if (outcome.type !== type.name || !message.test(outcome.message)) wrong.push(`${call}: ${JSON.stringify(outcome)}`);
   }
+  assert.deepEqual(wrong, []);
 }
 
 test('the script API rejects bad input with a TypeError or RangeError that names the option', () => withPage((page) => assertRejections(page, badCalls)));
@@ -900,7 +936,17 @@ const badQuotes = [
   ['orvanel.quote([1])', TypeError, /^orvanel\.quote: args\[0\] must be a Uint8Array \(its bytes\) or a string/],
   ['orvanel.quote(["a", new Uint8Array([0x61, 0])])', RangeError, /args\[1\] holds a 0 byte at index 1/],
   ['orvanel.quote([new Uint8Array(32768).fill(0x61)])', RangeError, /args\[0\] is 32768 bytes: .* at most 32767/],
-  ['orvanel.quote([new Uint8Array(20000).fill(0x61), new Uint8Array(20000).fill(0x61)])', RangeError, /args\[1\] cannot be written on a command line by the console rules: the command line/],
+  ['orvanel.quote([new Uint8Array(20000).fill(0x61), new Uint8Array(20000).fill(0x61)])', RangeError,
+    /^orvanel\.quote: args\[1\] makes the arguments 40002 bytes with a space before each: a Windows command line holds at most 32767$/],
+  ["orvanel.quote(['\"'.repeat(20000)])", RangeError, /^orvanel\.quote: args\[0\] cannot be written on a command line by the console rules: the command line would be longer than 32767 bytes$/],
+  ["orvanel.quote(['a'.repeat(40000)])", RangeError, /^orvanel\.quote: args\[0\] is 40000 characters, so at least as many bytes/],
+  ["orvanel.quote([, 'a'])", TypeError, /^orvanel\.quote: args\[0\] must be a Uint8Array \(its bytes\) or a string \(written in the code page\), not undefined$/],
+  ["(() => { Array.prototype[0] = 'x'; try { return orvanel.quote([, 'a']); } finally { delete Array.prototype[0]; } })()", TypeError, /args\[0\] must be a Uint8Array .*, not undefined$/],
+  ["orvanel.quote(['a', undefined])", TypeError, /args\[1\] must be a Uint8Array .*, not undefined$/],
+  ['orvanel.quote(new Uint8Array(2))', TypeError, /^orvanel\.quote: args must be an array of arguments .*, not a Uint8Array$/],
+  ['(() => { const { proxy, revoke } = Proxy.revocable([], {}); revoke(); return orvanel.quote(proxy); })()', TypeError, /args must be an array .*, not a revoked Proxy$/],
+  ["orvanel.quote(['p \\uD800'], { codePage: 65001 })", RangeError, /args\[0\] holds a lone surrogate \(U\+D800\)/],
+  ["orvanel.quote(['a'], Object.create({ codePage: 932 }))", TypeError, /^orvanel\.quote: options\.codePage is inherited/],
   ['orvanel.quote([Uint8Array.of(0x81), "a"], { codePage: 932 })', RangeError, /args\[0\] cannot be written on a command line by the console rules: it /],
   ['orvanel.quote(["a"], { moduleName: "a \\"b" })', RangeError, /moduleName cannot be written on a command line by the console rules: it /],
   ['orvanel.quote(["a"], { output: "pipe" })', TypeError, /unknown option "output"; the options are codePage, moduleName$/],
