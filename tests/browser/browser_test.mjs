@@ -386,6 +386,40 @@ test('the script API takes a string in the code page, omitted or null options, a
   assert.equal(runs.keyUp, 0x62, 'a key going up is passed over; every flag is allowed');
 }));
 
+// Calls the API takes, each an expression of the page's code with what it must come to: each value
+// read once and the value checked used, only own properties, bytes from any realm.
+const takenCalls = [
+  ["(async () => { let reads = 0; const made = await orvanel.quote(['a'], { get moduleName() { return ++reads === 1 ? 'q' : undefined; } }); " +
+    'return [text(made.console), text(made.dialog), reads]; })()', ['q a', 'q a', 1]],
+  ["(async () => { let reads = 0; const run = await orvanel.argcon('p', { keys: [{ get keyDown() { return ++reads === 1; }, char: 97 }] }); " +
+    'return [run.status, reads]; })()', [97, 1]],
+  ["(async () => { let reads = 0; const run = await orvanel.argcon('p', { get keys() { reads++; return [{ keyDown: true, char: 98 }]; } }); " +
+    'return [run.status, reads]; })()', [98, 1]],
+  // An option on Object.prototype is nobody's option: the calls without options go on as before.
+  ['(async () => { Object.prototype.codePage = 932; Object.prototype.moduleName = "x"; try { ' +
+    'const run = await orvanel.argcon(Uint8Array.of(0x70, 0x20, 0x81, 0x22, 0x61, 0x20, 0x62, 0x22)); ' +
+    "const made = await orvanel.quote(['a']); " +
+    'return [text(run.stdout).split("\\n").length, text(made.console)]; } finally { delete Object.prototype.codePage; delete Object.prototype.moduleName; } })()',
+  [5, '"C:\\Program Files\\Orvanel\\argcon.exe" a']],
+  // A Uint8Array, an array and a key record of another realm are taken like this realm's.
+  ['(async () => { const frame = document.createElement("iframe"); document.body.append(frame); try { const other = frame.contentWindow; ' +
+    "const run = await orvanel.argcon(new other.Uint8Array([0x70, 0x20, 0x61]), other.eval(`({ output: 'pipe', keys: [{ keyDown: true, char: 99 }] })`)); " +
+    "const made = await orvanel.quote(other.eval(`[new Uint8Array([0x62])]`), { moduleName: new other.Uint8Array([0x70]) }); " +
+    'return [text(run.stdout).includes("\\na \\r\\n"), run.status, text(made.console)]; } finally { frame.remove(); } })()',
+  [true, 99, 'p b']],
+  ['(async () => { class Bytes extends Uint8Array {} const box = await orvanel.argbox(new Bytes([0x70, 0x20, 0x61])); return text(box.boxes[0].text); })()', 'a '],
+];
+
+test('the script API reads each value once, takes only own properties, and takes bytes of another realm', () => withPage(async (page) => {
+  const outcomes = await page.evaluate(async (calls) => {
+    self.text = (bytes) => String.fromCharCode(...bytes);
+    const all = [];
+    for (const call of calls) all.push(await eval(call).catch((error) => `refused: ${error.message}`));
+    return all;
+  }, takenCalls.map(([call]) => call));
+  assert.deepEqual(outcomes, takenCalls.map(([, expected]) => expected));
+}));
+
 // ---- The numbers the page shares with the modules
 
 test("the page's lead bytes are the ones the programs step by, in every code page it offers", () => withPage(async (page) => {
@@ -506,7 +540,7 @@ test("the line field's limits: a 0 byte, a character the code page lacks and a l
   }
   await setField(page, '#line', `p ${'a'.repeat(32765)}`);
   assert.equal(await textOf(page, '#problems'), '', 'a line of 32767 bytes runs');
-  assert.equal(await textOf(page, '#argument-count'), '1 argument shown, and element 0');
+  assert.equal(await textOf(page, '#argument-count'), '1 argument and element 0');
 }));
 
 // Presses key (with held down) in the key area and waits until the page shows it.
@@ -524,23 +558,26 @@ async function pressInKeyArea(page, keyName, held) {
 
 test('a key pressed in the key area shows its record, the one exit status and the pending byte', () => withPage(async (page) => {
   await setField(page, '#line', 'p a');
+  // typed: what the person typed, as the page names it beside the physical key.
   const keys = [
-    { key: 'KeyA', char: '97', scan: '0x1E', status: '97 (0x61)', pending: 'none' },
-    { key: 'Enter', char: '13', scan: '0x1C', status: '13 (0xD)', pending: 'none' },
-    { key: 'F1', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '59' },
-    { key: 'ArrowLeft', char: '0', scan: '0x4B', status: '224 (0xE0)', pending: '75', enhanced: true },
-    { key: 'F11', char: '0', scan: '0x57', status: '224 (0xE0)', pending: '133' },
-    { key: 'KeyC', held: 'Control', char: '3', scan: '0x2E', status: '3 (0x3)', pending: 'none', flag: 'LEFT_CTRL_PRESSED' },
-    { key: 'F1', held: 'Shift', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '84', flag: 'SHIFT_PRESSED' },
-    { key: 'ArrowUp', held: 'Control', char: '0', scan: '0x48', status: '224 (0xE0)', pending: '141', enhanced: true, flag: 'LEFT_CTRL_PRESSED' },
+    { key: 'KeyA', typed: '“a”', char: '97', scan: '0x1E', status: '97 (0x61)', pending: 'none' },
+    { key: 'KeyA', held: 'Shift', typed: '“A”', char: '65', scan: '0x1E', status: '65 (0x41)', pending: 'none', flag: 'SHIFT_PRESSED' },
+    { key: 'Space', typed: 'Space', char: '32', scan: '0x39', status: '32 (0x20)', pending: 'none' },
+    { key: 'Enter', typed: 'Enter', char: '13', scan: '0x1C', status: '13 (0xD)', pending: 'none' },
+    { key: 'F1', typed: 'F1', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '59' },
+    { key: 'ArrowLeft', typed: 'ArrowLeft', char: '0', scan: '0x4B', status: '224 (0xE0)', pending: '75', enhanced: true },
+    { key: 'F11', typed: 'F11', char: '0', scan: '0x57', status: '224 (0xE0)', pending: '133' },
+    { key: 'KeyC', held: 'Control', typed: 'Ctrl+C', char: '3', scan: '0x2E', status: '3 (0x3)', pending: 'none', flag: 'LEFT_CTRL_PRESSED' },
+    { key: 'F1', held: 'Shift', typed: 'Shift+F1', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '84', flag: 'SHIFT_PRESSED' },
+    { key: 'ArrowUp', held: 'Control', typed: 'Ctrl+ArrowUp', char: '0', scan: '0x48', status: '224 (0xE0)', pending: '141', enhanced: true, flag: 'LEFT_CTRL_PRESSED' },
   ];
   for (const expected of keys) {
     await pressInKeyArea(page, expected.key, expected.held);
-    assert.equal(await textOf(page, '#key-name'), expected.key);
+    assert.equal(await textOf(page, '#key-name'), expected.typed === expected.key ? expected.key : `${expected.typed} (${expected.key})`);
     assert.equal(await textOf(page, '#key-char'), expected.char, expected.key);
     assert.equal(await textOf(page, '#key-scan'), expected.scan, expected.key);
     assert.equal(await textOf(page, '#argcon-status'), expected.status, expected.key);
-    assert.equal(await textOf(page, '#argcon-status-note'), `(the code of ${expected.key})`);
+    assert.equal(await textOf(page, '#argcon-status-note'), `(the code of ${expected.typed})`);
     assert.equal(await textOf(page, '#key-pending'), expected.pending, expected.key);
     const flags = await textOf(page, '#key-flags');
     assert.equal(flags.includes('ENHANCED_KEY'), expected.enhanced === true, `${expected.key}: ${flags}`);
@@ -554,9 +591,9 @@ test('a key pressed in the key area shows its record, the one exit status and th
 
 test('a modifier alone is passed over: argcon still waits, and says so; a change of the line forgets the key', () => withPage(async (page) => {
   await pressInKeyArea(page, 'ShiftLeft');
-  assert.equal(await textOf(page, '#key-name'), 'ShiftLeft');
+  assert.equal(await textOf(page, '#key-name'), 'Shift (ShiftLeft)');
   assert.equal(await textOf(page, '#argcon-status'), 'none yet');
-  assert.equal(await textOf(page, '#argcon-status-note'), '(argcon passed over ShiftLeft and still waits for a key)');
+  assert.equal(await textOf(page, '#argcon-status-note'), '(argcon passed over Shift and still waits for a key)');
   assert.equal(await textOf(page, '#key-pending'), 'none');
   await pressInKeyArea(page, 'F1');
   assert.equal(await textOf(page, '#argcon-status'), '0 (0x0)');
@@ -606,10 +643,36 @@ test('a long list shows its first rows and the rest on demand; standard output i
   await clickButton(page, '#stdout-more');
   await page.waitForFunction((wanted) => document.getElementById('stdout').textContent === wanted, { timeout: 30000 }, fullOutput);
   assert.equal(await page.$eval('#stdout-more', (button) => button.hidden), true);
+  assert.equal(await focusedName(page), 'stdout', 'with its button gone the focus is on the output it showed');
   // A change in the middle of the line shows in the rows kept from the line before.
   words[29] = 'changed';
   await setField(page, '#line', `p ${words.join(' ')}`);
   await waitForColumn(page, 'text', ['p', ...words]);
+}));
+
+// The focused element by its id or its name, as Tab reaches it.
+const focusedName = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.getAttribute('aria-label') ||
+  document.activeElement.tagName);
+
+test('each "show more" says how many rows are listed, and the focus stays in the list when the last one goes', () => withPage(async (page) => {
+  const words = Array.from({ length: 250 }, (_, index) => `w${index + 1}`);
+  await setField(page, '#line', `p ${words.join(' ')}`);
+  const steps = [
+    { count: '250 arguments and element 0: the first 20 elements listed', rows: 20, focus: 'BUTTON' },
+    { count: '250 arguments and element 0: the first 220 elements listed', rows: 220, focus: 'BUTTON' },
+    { count: '250 arguments and element 0', rows: 251, focus: 'ArgumentList' },
+  ];
+  for (const [index, step] of steps.entries()) {
+    if (index > 0) await clickButton(page, '#arguments button.more');
+    await page.waitForFunction((rows) => document.querySelectorAll('#arguments td.text').length === rows, { timeout: 30000 }, step.rows);
+    assert.equal(await textOf(page, '#argument-count'), step.count);
+    if (index > 0) assert.equal(await focusedName(page), step.focus, step.count);
+  }
+  // The parameters' list, whose rows are items of the list itself.
+  await clickButton(page, '#parameters button.more');
+  await clickButton(page, '#parameters button.more');
+  await page.waitForFunction(() => document.querySelectorAll('#parameters li').length === 250, { timeout: 30000 });
+  assert.equal(await focusedName(page), 'parameters');
 }));
 
 test("a long line's dumps say where they are cut; the table's headers stay in sight while it scrolls", () => withPage(async (page) => {
@@ -634,6 +697,29 @@ test("a long line's dumps say where they are cut; the table's headers stay in si
   });
   assert.ok(Math.abs(offset) < 2, `the header is at the top of its scrolled area (off by ${offset}px)`);
 }));
+
+for (const width of [320, 375, 1280]) {
+  test(`at ${width} px nothing is wider than the window, and the arguments field shows its 4 rows whole`, () => withPage(async (page) => {
+    await pressInKeyArea(page, 'F1', 'Shift');
+    await enterArguments(page, ['one', 'two', 'three', 'four']);
+    const layout = await page.evaluate(() => {
+      const window = document.documentElement.clientWidth;
+      const field = document.getElementById('argument-list');
+      const style = getComputedStyle(field);
+      return {
+        wide: [...document.querySelectorAll('body *')].filter((node) => node.getBoundingClientRect().right > window + 0.5)
+          .map((node) => `${node.tagName}#${node.id} ${Math.round(node.getBoundingClientRect().right)}`),
+        scrolls: document.documentElement.scrollWidth > window,
+        rows: (field.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom)) / parseFloat(style.lineHeight),
+        hidden: field.scrollHeight - field.clientHeight,
+      };
+    });
+    assert.deepEqual(layout.wide, [], 'every element within the window');
+    assert.equal(layout.scrolls, false, 'no sideways scrolling');
+    assert.ok(Math.abs(layout.rows - 4) < 0.05, `the field is ${layout.rows} rows high`);
+    assert.equal(layout.hidden, 0, 'four arguments need no scrolling');
+  }, { viewport: { width, height: 900 } }));
+}
 
 test('at 1280x900 the key area is in sight when the page opens', () => withPage(async (page) => {
   const bottom = await page.$eval('#key-area', (area) => area.getBoundingClientRect().bottom);
@@ -699,6 +785,40 @@ test('a link opened in a new page shows the same state, and typing does not fill
     await opened.close();
   }
 }));
+
+// Links of the arguments mode: the field the page fills from each, and the arguments argcon is given.
+const argumentLinks = [
+  ['#mode=arguments&arg=', '\n', ['']],
+  ['#mode=arguments', '', []],
+  ['#mode=arguments&arg=a&arg=', 'a\n\n', ['a', '']],
+  ['#mode=arguments&arg=&arg=', '\n\n', ['', '']],
+  ['#mode=arguments&arg=&arg=b', '\nb', ['', 'b']],
+];
+
+test('a link with one empty argument, or ending in one, opens with it in the field, and the page links it again', async () => {
+  for (const [fragment, field, args] of argumentLinks) {
+    await withPage(async (page) => {
+      assert.equal(await page.$eval('#argument-list', (list) => list.value), field, fragment);
+      assert.equal(await textOf(page, '#fragment-note'), '', fragment);
+      await page.waitForFunction((count) => document.querySelectorAll('#arguments td.text').length === count, { timeout: 30000 }, args.length + 1);
+      assert.deepEqual(await page.$$eval('#arguments td.text', (cells) => cells.slice(1).map((cell) => cell.textContent)), args, fragment);
+      assert.match(await linkOf(page), new RegExp(`${args.map((argument) => `&arg=${argument}`).join('').replace(/\?/g, '\\?')}$`), fragment);
+    }, { fragment: `${fragment}&path=p` });
+  }
+  // Typed, the same list: a single line break in the field.
+  await withPage(async (page) => {
+    await enterArguments(page, []);
+    await setField(page, '#argument-list', '\n');
+    assert.match(await linkOf(page), /&path=[^&]*&arg=$/);
+    assert.equal(await textOf(page, '#console-check'), '✓ argcon run on this line gives back the program path and the one argument exactly');
+  });
+});
+
+test('the note on a broken link names its first parts left out and counts the rest', () => withPage(async (page) => {
+  const note = await textOf(page, '#fragment-note');
+  assert.ok(note.length < 1000, `a note of ${note.length} characters`);
+  assert.match(note, /^The link held what the page cannot use, so this was left out: “x=0” \(not a part of the page's state\); .*“x=9” .*; and 99990 more\.$/);
+}, { fragment: `#${Array.from({ length: 100000 }, (_, index) => `x=${index}`).join('&')}` }));
 
 test('a link with parts the page cannot use opens the default page for them and says what it left out', async () => {
   const defaults = await withDefaultView();
@@ -929,6 +1049,27 @@ test('quoting writes an argument the rules keep whole as it is, and quotes only 
     ['p "a b"\\', 'p "a b\\"'],
     ['p', 'p'],
   ]);
+}));
+
+// Program paths the dialog rules read whole as the program name once quotes are added where the
+// path's own leave a stretch open or a separator outside one: the dialog line, and argbox run on it
+// natively shows exactly the arguments.
+const dialogPaths = [
+  ['C:\\a"b.exe', ['x y', 'z'], 'C:\\a"b.exe" "x y" z'],
+  ['C:\\"my"\\b.exe', ['x'], 'C:\\"my"\\b.exe x'],
+  ['C:\\a"b', [], 'C:\\a"b"'],
+];
+
+test('the dialog line takes any program path that the dialog rules can read whole as the program name', () => withPage(async (page) => {
+  const lines = await page.evaluate(async (cases) => {
+    const all = [];
+    for (const [programPath, args] of cases) all.push(Array.from((await orvanel.quote(args, { moduleName: programPath })).dialog ?? []));
+    return all;
+  }, dialogPaths);
+  dialogPaths.forEach(([programPath, args, expected], index) => {
+    assert.equal(String.fromCharCode(...lines[index]), expected, programPath);
+    assert.deepEqual(runNative('argbox', lines[index], 1252, false).stdout, expectedBoxOutput(args.map(bytes)), `argbox on ${expected}`);
+  });
 }));
 
 const badQuotes = [
