@@ -34,9 +34,10 @@ after(async () => {
   site?.close();
 });
 
-// Runs body on a page of its own, opened at the site with fragment; the page must log no error.
-async function withPage(body, { fragment = '', viewport } = {}) {
-  const { page, errors } = await openPage(chromium.browser, site.url + fragment);
+// Runs body on a page of its own, opened at the site with fragment (and beforeLoad run before the
+// page's scripts); the page must log no error.
+async function withPage(body, { fragment = '', viewport, beforeLoad } = {}) {
+  const { page, errors } = await openPage(chromium.browser, site.url + fragment, beforeLoad);
   try {
     if (viewport) await page.setViewport(viewport);
     await body(page);
@@ -267,6 +268,51 @@ test('the output kinds, queued keys and a fresh module for every run, through th
   assert.equal(runs.afterF1.status, -1, 'no pending byte is left from the run before');
   assert.equal(runs.signed.status, 0xE9, 'a character byte above 0x7F is its unsigned value');
 }));
+
+// Every memory an instance of the page's thread was given or made, counted as the instances start,
+// and how many instances were given a memory that still held bytes of a run before.
+function countMemories() {
+  const instantiate = WebAssembly.instantiate;
+  self.memoriesSeen = new Set();
+  self.uncleared = 0;
+  WebAssembly.instantiate = async function counted(...given) {
+    for (const value of Object.values(given[1]?.env ?? {})) {
+      if (value instanceof WebAssembly.Memory && new Uint32Array(value.buffer).some((word) => word !== 0)) self.uncleared++;
+    }
+    const made = await instantiate.apply(this, given);
+    const instance = made.instance ?? made;
+    const values = [...Object.values(instance.exports), ...Object.values(given[1] ?? {}).flatMap((module) => Object.values(module))];
+    for (const value of values) if (value instanceof WebAssembly.Memory) self.memoriesSeen.add(value);
+    return made;
+  };
+}
+
+test('calls started together wait their turn and each gets its own answer; calls one after another keep one memory per module',
+  () => withPage(async (page) => {
+    const together = await page.evaluate(async () => {
+      const text = (bytes) => String.fromCharCode(...bytes);
+      const calls = Array.from({ length: 400 }, (_, index) => {
+        const word = `w${index}`;
+        if (index % 4 === 0) return orvanel.argcon(`p ${word}`, { output: 'pipe' }).then((run) => text(run.stdout).includes(`\r\n${word} \r\n`));
+        if (index % 4 === 1) return orvanel.argbox(`p ${word}`).then((run) => text(run.boxes[0].text) === `${word} `);
+        if (index % 4 === 2) return orvanel.quote([word, 'a b']).then((made) => text(made.dialog).endsWith(` ${word} "a b"`));
+        // Long enough for the worker.
+        return orvanel.argbox(`p ${word} ${'x'.repeat(5000)}`).then((run) => text(run.boxes[0].text).startsWith(`${word} x`));
+      });
+      const outcomes = await Promise.allSettled(calls);
+      return outcomes.map((outcome, index) => (outcome.status === 'fulfilled' ? outcome.value : `${index}: ${outcome.reason}`));
+    });
+    assert.deepEqual(together.filter((outcome) => outcome !== true), []);
+    const memories = await page.evaluate(async () => {
+      for (let index = 0; index < 2000; index++) {
+        await orvanel.argcon(`p ${index}`);
+        await orvanel.argbox(index % 100 === 0 ? `p ${'y '.repeat(2500)}` : `p ${index}`);
+        if (index % 10 === 0) await orvanel.quote([`${index}`]);
+      }
+      return { count: self.memoriesSeen.size, uncleared: self.uncleared };
+    });
+    assert.deepEqual(memories, { count: 2, uncleared: 0 }, 'one memory for argcon and one for argbox on the page, cleared for every run');
+  }, { beforeLoad: countMemories }));
 
 // ---- The script API refuses bad input
 
