@@ -41,6 +41,20 @@ foreach(program argcon argbox)
       -P ${PROJECT_SOURCE_DIR}/cmake/module_size.cmake)
 endforeach()
 
+# The explanation of a line by both rule sets, a module of its own: it holds both programs' walks, so
+# that neither program's module grows by the other's rules and the explaining code, and each stays
+# under its budget. The page instantiates it only when it explains a line. Made for size, like the
+# quoting: it runs once per change of the line.
+set_source_files_properties(${explain_sources} platform/wasm/explain_start.cpp PROPERTIES COMPILE_OPTIONS -Oz)
+add_executable(explain ${explain_sources} platform/wasm/process.cpp platform/wasm/explain_start.cpp)
+target_compile_options(explain PRIVATE ${freestanding_compile_options})
+target_link_libraries(explain PRIVATE orvanel_warnings)
+target_link_options(explain PRIVATE ${freestanding_link_options})
+set_target_properties(explain PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${site_dir})
+add_custom_command(TARGET explain POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:explain> -DLIMIT=${module_size_limit}
+    -P ${PROJECT_SOURCE_DIR}/cmake/module_size.cmake)
+
 # The page itself, copied beside the modules.
 file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
 set(site_files)

@@ -21,6 +21,11 @@ void fill_lead_byte_table(std::uint32_t code_page);
 // be had, the result has no elements (elements is null, count 0).
 ArgumentList split_command_line(const char* text);
 
+// The text argcon splits: line, or the program's own file path in place of an empty line.
+inline const char* split_text(RawCommandLine line, const char* module_file_name) {
+    return line[0] != '\0' ? line : module_file_name;
+}
+
 // Fills the lead-byte table, chooses the text to split (the RawCommandLine, or the program's own file
 // path when the line is empty) and sets argument_list; ends the process through fail_startup(8) when
 // there is no memory for the list.

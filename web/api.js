@@ -2,7 +2,7 @@
 // checked before a run, and a bad one is refused with a TypeError (a value of the wrong kind) or a
 // RangeError (a value of the right kind out of its range) whose message names the option and what it
 // allows; nothing is cut or turned into something else on the way.
-import { runArgcon, runQuote, moduleNumbers, outputFileTypes, defaultModuleNames } from './modules.js';
+import { runArgcon, runQuote, runExplain, moduleNumbers, outputFileTypes, defaultModuleNames } from './modules.js';
 import { argboxJob } from './argbox-job.js';
 import { codePages, isKnownCodePage, encodeText, isLoneSurrogate } from './code-pages.js';
 import { keyFlags } from './keys.js';
@@ -225,5 +225,12 @@ export const orvanel = {
       throw new RangeError(`${call}: ${name} cannot be written on a command line by the console rules: ${reason}`);
     }
     return { console: consoleLine.line, dialog: dialogLine.line ?? null, dialogProblem: dialogLine.problem ?? null };
+  },
+  // What argcon's rules and argbox's make of every byte of line: { console, dialog }, each
+  // { text, elements, bytes }. The console rules walk moduleName in place of an empty line.
+  async explain(line, options) {
+    const call = 'orvanel.explain';
+    const checked = checkedOptions(call, options, ['codePage', 'moduleName'], 'argcon');
+    return runExplain(checkedBytes(call, 'line', line, checked.codePage), checked.moduleName, checked.codePage);
   },
 };

@@ -7,7 +7,7 @@
 // would be a fresh reservation of address space each time, which the browser gives back only when it
 // collects the old instance, and a long series of runs can then find none left.
 
-const moduleFiles = { argcon: 'argcon.wasm', argbox: 'argbox.wasm' };
+const moduleFiles = { argcon: 'argcon.wasm', argbox: 'argbox.wasm', explain: 'explain.wasm' };
 export const defaultModuleNames = {
   argcon: 'C:\\Program Files\\Orvanel\\argcon.exe',
   argbox: 'C:\\Program Files\\Orvanel\\argbox.exe',
@@ -53,7 +53,7 @@ function importedMemoryPages(binary) {
   throw new Error('the module imports no memory');
 }
 
-// The compiled module of program ('argcon' or 'argbox') and the pages of memory it needs:
+// The compiled module of program ('argcon', 'argbox' or 'explain') and the pages of memory it needs:
 // { module, pages }.
 export function compiledProgram(program) {
   if (!compiled[program]) {
@@ -318,5 +318,52 @@ export async function runQuote(program, path, args, codePage) {
     const argument = exports.problem_argument();
     const reason = String.fromCharCode(...new Uint8Array(memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
     return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
+  });
+}
+
+// What both rule sets make of line (checked bytes, as moduleName) in code page codePage, from the
+// explain module (platform/wasm/explain_start.cpp): for each, { text, elements, bytes }: the text
+// walked, the elements cut (element 0 first) and one record per byte of text,
+// { element, copied, role, sentence }.
+export async function runExplain(line, moduleName, codePage) {
+  const { numbers } = await moduleNumbers('explain');
+  return inTurn('explain', async (module, wasmMemory) => {
+    const { exports } = await WebAssembly.instantiate(module, imports({}, wasmMemory));
+    if (exports.explain(put(exports, wasmMemory, line, true), put(exports, wasmMemory, moduleName, true), codePage) !== 1) {
+      throw new Error('explain.wasm: no memory for the explanation');
+    }
+    const memory = new Uint8Array(wasmMemory.buffer);
+    const view = new DataView(wasmMemory.buffer);
+    const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(wasmMemory, exports.role_name(role))));
+    const size = numbers['explanation.size'];
+    // Records alike in every field have the same sentence: a line's bytes have few kinds.
+    const sentences = new Map();
+    const sentenceOf = (rules, at) => {
+      const key = `${rules} ${memory.subarray(at, at + size).join(',')}`;
+      let sentence = sentences.get(key);
+      if (sentence === undefined) {
+        const text = exports.sentence(rules, at);
+        sentence = String.fromCharCode(...memory.subarray(text, text + exports.sentence_length()));
+        sentences.set(key, sentence);
+      }
+      return sentence;
+    };
+    // Everything is copied out of the memory, which goes on to the next run.
+    const explained = (rules) => {
+      const records = exports.records(rules);
+      const bytes = Array.from({ length: exports.text_length(rules) }, (_, index) => {
+        const at = records + index * size;
+        return {
+          element: view.getInt32(at + numbers['explanation.element'], true),
+          copied: view.getUint8(at + numbers['explanation.copied']) !== 0,
+          role: roles[view.getUint8(at + numbers['explanation.role'])],
+          sentence: sentenceOf(rules, at),
+        };
+      });
+      const text = exports.text(rules);
+      const elements = Array.from({ length: exports.element_count(rules) }, (_, index) => stringAt(wasmMemory, exports.element(rules, index)));
+      return { text: memory.slice(text, text + exports.text_length(rules)), elements, bytes };
+    };
+    return { console: explained(numbers['rules.console']), dialog: explained(numbers['rules.dialog']) };
   });
 }

@@ -37,8 +37,12 @@ void write_error_number(std::size_t value) {
     write_error(first, static_cast<std::size_t>(digits + sizeof digits - first));
 }
 
+}  // namespace
+
+namespace platform_posix {
+
 // Written straight from here, so that it needs no memory.
-[[noreturn]] void refuse_command_line(const char* program, std::size_t length) {
+void refuse_command_line(const char* program, std::size_t length) {
     write_error(program);
     write_error(": command line of ");
     write_error_number(length);
@@ -47,10 +51,6 @@ void write_error_number(std::size_t value) {
     write_error(" bytes\n");
     _exit(too_long_status);
 }
-
-}  // namespace
-
-namespace platform_posix {
 
 void start_process(const char* program, int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);

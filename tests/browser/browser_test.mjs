@@ -2,7 +2,7 @@
 // byte the native programs' output and statuses, and bad input is refused; through the page itself
 // typing, keys, links and the arguments mode show what the programs do. Every test opens a page of
 // its own, so that any test runs alone and in any order, and checks that its page logged no error.
-// Usage: node browser_test.mjs SITE_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE WORK_DIR LOCALE_DIR
+// Usage: node browser_test.mjs SITE_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE WORK_DIR LOCALE_DIR EXPLAIN_LINE
 // LOCALE_DIR holds a Shift_JIS locale named ja_JP.SJIS, so that the native programs run under 932.
 // ORDER_SEED=N runs the tests in an order shuffled by N instead of the order of this file.
 import { test as nodeTest, before, after } from 'node:test';
@@ -14,7 +14,7 @@ import { pathToFileURL } from 'node:url';
 import { AxePuppeteer } from '@axe-core/puppeteer';
 import { serveSite, launchBrowser, openPage } from './browser.mjs';
 
-const [siteDir, nativeArgcon, nativeArgbox, execLine, workDir, localeDir] = process.argv.slice(2);
+const [siteDir, nativeArgcon, nativeArgbox, execLine, workDir, localeDir, explainLine] = process.argv.slice(2);
 const localeOf = { 1252: 'C', 932: 'ja_JP.SJIS' };
 
 const bytes = (text) => Array.from(text, (character) => character.charCodeAt(0) & 0xFF);
@@ -238,7 +238,7 @@ test("the fields' text of any bytes gives those bytes back, in every code page",
 }));
 
 test('each module is at most 16 KiB', () => {
-  for (const module of ['argcon.wasm', 'argbox.wasm']) {
+  for (const module of ['argcon.wasm', 'argbox.wasm', 'explain.wasm']) {
     assert.ok(statSync(path.join(siteDir, module)).size <= 16384, `${module} is over 16384 bytes`);
   }
 });
@@ -464,6 +464,118 @@ test('the script API reads each value once, takes only own properties, and takes
     return all;
   }, takenCalls.map(([call]) => call));
   assert.deepEqual(outcomes, takenCalls.map(([, expected]) => expected));
+}));
+
+// ---- The explanation of a line, through the script API
+
+// What orvanel.explain resolves to, with every byte string as an array of numbers.
+function explainInPage(page, cases) {
+  return page.evaluate(async (list) => {
+    const plain = ({ text, elements, bytes }) => ({ text: Array.from(text), elements: elements.map((element) => Array.from(element)), bytes });
+    const results = [];
+    for (const { line, codePage, moduleName } of list) {
+      const options = moduleName === undefined ? { codePage } : { codePage, moduleName: Uint8Array.from(moduleName) };
+      const explained = await orvanel.explain(typeof line === 'string' ? line : Uint8Array.from(line), options);
+      results.push({ console: plain(explained.console), dialog: plain(explained.dialog) });
+    }
+    return results;
+  }, cases);
+}
+
+const explainRows = [
+  {
+    line: 'p "a b"\\"', codePage: 1252,
+    console: { elements: ['p', 'a b"'], places: [0, -1, 1, 1, 1, 1, 1, 1, 1],
+      roles: ['program-name', 'separator', 'quote-opens', 'ordinary', 'separator-quoted', 'ordinary', 'quote-closes', 'backslash-dropped', 'quote-escaped'] },
+    dialog: { elements: ['p', 'a b\\'], places: [0, -1, 1, 1, 1, 1, 1, 1, 1],
+      roles: ['program-name', 'separator', 'quote-opens', 'ordinary', 'separator-quoted', 'ordinary', 'quote-closes', 'ordinary', 'quote-opens'] },
+  },
+  {
+    line: [0x70, 0x20, 0x81, 0x5C, 0x22, 0x61, 0x22], codePage: 932,
+    console: { elements: ['p', '\x81\\a'], places: [0, -1, 1, 1, 1, 1, 1],
+      roles: ['program-name', 'separator', 'lead-byte', 'second-byte', 'quote-opens', 'ordinary', 'quote-closes'] },
+    dialog: { elements: ['p', '\x81\\a'], places: [0, -1, 1, 1, 1, 1, 1],
+      roles: ['program-name', 'separator', 'lead-byte', 'second-byte', 'quote-opens', 'ordinary', 'quote-closes'] },
+  },
+  {
+    line: 'p "" x "', codePage: 65001,
+    console: { elements: ['p', '', 'x', ''], places: [0, -1, 1, 1, -1, 2, -1, 3],
+      roles: ['program-name', 'separator', 'quote-opens', 'quote-closes', 'separator', 'ordinary', 'separator', 'quote-opens'] },
+    dialog: { elements: ['p', 'x'], places: [0, -1, -1, -1, -1, 1, -1, -1],
+      roles: ['program-name', 'separator', 'quote-pair-skipped', 'quote-pair-skipped', 'separator', 'ordinary', 'separator', 'quote-last'] },
+  },
+  {
+    // The empty line: argcon's rules cut the module name, argbox's find the empty program name alone.
+    line: '', codePage: 1252, moduleName: bytes('C:\\Program Files\\p.exe'),
+    console: { elements: ['C:\\Program', 'Files\\p.exe'], places: [...Array(10).fill(0), -1, ...Array(11).fill(1)],
+      roles: [...Array(10).fill('program-name'), 'separator', 'ordinary', 'ordinary', 'ordinary', 'ordinary', 'ordinary', 'backslash', ...Array(5).fill('ordinary')] },
+    dialog: { elements: [''], places: [], roles: [] },
+  },
+];
+
+test("orvanel.explain: each byte's element, copy and role under both rule sets, the module name for the empty line", () => withPage(async (page) => {
+  const results = await explainInPage(page, explainRows);
+  explainRows.forEach((row, index) => {
+    for (const rules of ['console', 'dialog']) {
+      const label = `${rules}: ${JSON.stringify(row.line)} under ${row.codePage}`;
+      const { text, elements, bytes: records } = results[index][rules];
+      const walked = rules === 'console' && row.line.length === 0 ? row.moduleName : typeof row.line === 'string' ? bytes(row.line) : row.line;
+      assert.deepEqual(text, walked, `${label}: the text walked`);
+      assert.deepEqual(elements, row[rules].elements.map(bytes), `${label}: elements`);
+      assert.deepEqual(records.map((record) => record.role), row[rules].roles, `${label}: roles`);
+      assert.deepEqual(records.map((record) => record.element), row[rules].places, `${label}: the element of each byte`);
+      // The bytes marked copied into element k, in order, are element k.
+      const copied = elements.map(() => []);
+      records.forEach((record, at) => { if (record.copied) copied[record.element].push(text[at]); });
+      assert.deepEqual(copied, elements, `${label}: the copied bytes are the elements`);
+      for (const record of records) assert.match(record.sentence, /^[a-z].{20,}$/, `${label}: a sentence for every byte`);
+    }
+  });
+  const [{ console: { bytes: [, , , , , , , dropped] } }] = results;
+  assert.equal(dropped.sentence, 'the one backslash before a quote, dropped: 1 becomes 0, and the quote is copied as a quote');
+}));
+
+const badExplains = [
+  ['orvanel.explain(42)', TypeError, /^orvanel\.explain: line must be a Uint8Array \(its bytes\) or a string .*, not number 42$/],
+  ['orvanel.explain("p\\0a")', RangeError, /^orvanel\.explain: line holds a NUL character at index 1/],
+  ['orvanel.explain(new Uint8Array(32768).fill(0x61))', RangeError, /line is 32768 bytes: .* at most 32767/],
+  ['orvanel.explain("p \\u8868")', RangeError, /line holds the character 表 .* code page 1252/],
+  ['orvanel.explain("p", { codePage: 437 })', RangeError, /^orvanel\.explain: codePage must be one of .*, not 437$/],
+  ['orvanel.explain("p", { codePage: "932" })', TypeError, /codePage must be a number/],
+  ['orvanel.explain("p", { moduleName: 7 })', TypeError, /^orvanel\.explain: moduleName must be a Uint8Array/],
+  ['orvanel.explain("p", { moduleName: new Uint8Array([0x61, 0]) })', RangeError, /moduleName holds a 0 byte at index 1/],
+  ['orvanel.explain("p", { output: "pipe" })', TypeError, /^orvanel\.explain: unknown option "output"; the options are codePage, moduleName$/],
+  ['orvanel.explain("p", 5)', TypeError, /^orvanel\.explain: options must be an object or omitted, not number 5$/],
+];
+
+test('orvanel.explain rejects bad input with a TypeError or RangeError that names the option', () => withPage((page) => assertRejections(page, badExplains)));
+
+// The native explanation of each case, by explain_line.
+function explainNatively(cases) {
+  const input = cases.map(({ line, codePage, moduleName }) => `${codePage} ${hex(line) || '-'} ${hex(moduleName) || '-'}\n`).join('');
+  const run = spawnSync(explainLine, [], { input, maxBuffer: 1 << 30, timeout: 600000 });
+  if (run.error || run.status !== 0) throw new Error(`explain_line did not run: ${run.error ?? run.stderr}`);
+  return run.stdout.toString('latin1').trim().split('\n').map((line) => JSON.parse(line));
+}
+
+test('orvanel.explain gives the native explanation for random lines under 1252, 932 and 65001, and a 32767-byte line', () => withPage(async (page) => {
+  const seed = Number(process.env.SEED ?? Date.now() % 1000000);
+  console.log(`explained lines: seed ${seed} (SEED=${seed} makes them again)`);
+  const random = generator(seed);
+  const interesting = [0x20, 0x09, 0x22, 0x22, 0x22, 0x5C, 0x5C, 0x5C, 0x61, 0x81, 0xE0, 0x01, 0x7F];
+  const cases = [];
+  for (let index = 0; index < 240; index++) {
+    const line = Array.from({ length: Math.floor(random() * 30) }, () => (random() < 0.7 ? interesting[Math.floor(random() * interesting.length)] : 1 + Math.floor(random() * 255)));
+    cases.push({ line, codePage: [1252, 932, 65001][index % 3], moduleName: bytes('C:\\a b\\argcon.exe') });
+  }
+  const long = bytes('prog ');
+  while (long.length < 32767) long.push(long.length % 7 === 0 ? 0x22 : long.length % 3 === 0 ? 0x20 : long.length % 5 === 0 ? 0x81 : 0x5C);
+  cases.push({ line: long, codePage: 932, moduleName: bytes('p') });
+  const native = explainNatively(cases);
+  const inPage = await explainInPage(page, cases);
+  cases.forEach(({ line, codePage }, index) => {
+    assert.deepEqual(inPage[index], native[index], `${hex(line).slice(0, 80)} under ${codePage}`);
+  });
 }));
 
 // ---- The numbers the page shares with the modules

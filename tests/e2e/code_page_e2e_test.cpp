@@ -3,15 +3,14 @@
 // bytes, and the terminal box still measures characters by the locale.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/made_locale.h"
 #include "tests/e2e/process_runner.h"
 
 namespace {
@@ -68,10 +67,10 @@ const DoubleByteLocale double_byte_locales[] = {
 std::filesystem::path locale_folder;
 bool locales_made = true;
 
-std::string name_of(const DoubleByteLocale& locale) { return std::string(locale.source) + "." + locale.charmap; }
+std::string name_of(const DoubleByteLocale& locale) { return e2e::locale_name(locale.source, locale.charmap); }
 
 std::vector<std::string> environment_of(const DoubleByteLocale& locale) {
-    return {"LOCPATH=" + locale_folder.string(), "LC_ALL=" + name_of(locale)};
+    return e2e::made_locale_environment(locale_folder, locale.source, locale.charmap);
 }
 
 class DoubleByteLocales : public testing::Test {
@@ -79,13 +78,8 @@ protected:
     static void SetUpTestSuite() {
         locale_folder = std::filesystem::temp_directory_path() / ("orvanel-locales-" + std::to_string(getpid()));
         std::filesystem::create_directories(locale_folder);
-        for (const DoubleByteLocale& locale : double_byte_locales) {
-            const std::string command = "localedef --no-warnings=ascii -f " + std::string(locale.charmap) + " -i " +
-                                        locale.source + " " + (locale_folder / name_of(locale)).string() +
-                                        " >/dev/null 2>&1";
-            const int status = std::system(command.c_str());
-            if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) locales_made = false;
-        }
+        for (const DoubleByteLocale& locale : double_byte_locales)
+            if (!e2e::make_locale(locale_folder, locale.source, locale.charmap)) locales_made = false;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(locale_folder); }
     void SetUp() override {

@@ -13,18 +13,25 @@ for tool in mandoc man; do
 done
 
 failed=0
-# Both pages at once and by their plain names, so that each one's reference to the other is found.
-if lint=$(cd "$source_dir/man" && mandoc -Tlint -W style argcon.1 argbox.1 2>&1) && [ -z "$lint" ]; then
-  echo "argcon.1 and argbox.1: lint clean"
+programs=(argcon argbox argline)
+# All pages at once and by their plain names, so that each one's references to the others are found.
+if lint=$(cd "$source_dir/man" && mandoc -Tlint -W style "${programs[@]/%/.1}" 2>&1) && [ -z "$lint" ]; then
+  echo "${programs[*]/%/.1}: lint clean"
 else
   echo "FAIL the man pages do not lint clean:"; echo "$lint"; failed=1
 fi
-for program in argcon argbox; do
+for program in "${programs[@]}"; do
   page=$source_dir/man/$program.1
   if ! text=$(MANWIDTH=80 man -l "$page" 2>&1); then
     echo "FAIL man -l $program.1 failed:"; echo "$text"; failed=1; continue
   fi
-  for expected in "$program \[any text ...\]" "has no options: every word, --help included" \
+  # The two programs take no options; argline has commands and options.
+  if [ "$program" = argline ]; then
+    synopsis=('argline quote \[--rules console \| dialog\]' '^   Options$')
+  else
+    synopsis=("$program \\[any text ...\\]" "has no options: every word, --help included")
+  fi
+  for expected in "${synopsis[@]}" \
                   '^EXIT STATUS$' '^ENVIRONMENT$' '^ +LC_ALL, LC_CTYPE, LANG$' '^EXAMPLES$' '^SEE ALSO$'; do
     if ! grep -qE -- "$expected" <<<"$text"; then
       echo "FAIL man -l $program.1 shows no line matching: $expected"; failed=1
@@ -51,12 +58,12 @@ wrong = [row for row in rows if re.match(r" +", row).end() > 5 and re.match(r" +
 print("\n".join(wrong))
 sys.exit(1 if wrong or len(rows) < 2 else 0)'
 }
-for program in argcon argbox; do
+for program in "${programs[@]}"; do
   for renderer in "man -l" "mandoc -Tutf8"; do
     if ! wrong=$(MANWIDTH=80 $renderer "$source_dir/man/$program.1" 2>/dev/null | col -bx | aligned); then
       echo "FAIL $renderer $program.1: EXIT STATUS rows out of line:"; echo "$wrong"; failed=1
     fi
   done
 done
-[ "$failed" = 1 ] || echo "argcon.1 and argbox.1: EXIT STATUS aligned under man and mandoc"
+[ "$failed" = 1 ] || echo "${programs[*]/%/.1}: EXIT STATUS aligned under man and mandoc"
 exit $failed

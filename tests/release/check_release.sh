@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a user gets: `cmake --install` of BUILD_DIR into a fresh prefix gives exactly the files that
 # the README lists for the Linux archive; ./release builds both archives and the .deb, whose listings
-# are exactly the README's; the zip's SHA256SUMS holds, and the archived native argcon runs. The .deb:
+# are exactly the README's; the zip's SHA256SUMS holds, and the archived native programs run. The .deb:
 # its control fields, modes and owners, its compressed man pages and changelog, lintian clean (when
 # lintian is there), its programs run from an extracted copy, and a second build from a copy of the
 # source in another folder gives the same bytes.
@@ -55,7 +55,7 @@ else
   echo "FAIL $win32.zip: SHA256SUMS does not hold"; failed=1
 fi
 # Without a terminal argcon shows its banner and ends at once with 255; argbox writes its caption and
-# text: runs_as_shipped WHAT BIN_DIR
+# text; argline writes a quoted line: runs_as_shipped WHAT BIN_DIR
 runs_as_shipped() {
   local status=0 output
   output=$(setsid -w "$2/argcon" x </dev/null) || status=$?
@@ -70,6 +70,13 @@ runs_as_shipped() {
     echo "$1: argbox runs"
   else
     echo "FAIL $1: argbox without a terminal gave status $status and: $output"; failed=1
+  fi
+  status=0
+  output=$("$2/argline" quote --program p 'a b' 'c"d') || status=$?
+  if [ "$status" = 0 ] && [ "$output" = 'p "a b" c\"d' ]; then
+    echo "$1: argline runs"
+  else
+    echo "FAIL $1: argline quote gave status $status and: $output"; failed=1
   fi
 }
 runs_as_shipped "$linux.tar.gz" "$work_dir/unpacked/$linux/bin"
@@ -102,15 +109,20 @@ modes=$(dpkg-deb -c "$package" | awk '$2 != "root/root" ||
   ($1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && !($1 == "-rwxr-xr-x" && $6 ~ /^\.\/usr\/bin\//)) { print $1, $2, $6 }')
 [ -z "$modes" ] || { echo "FAIL $deb: owners or modes not as installed files have them: $modes"; failed=1; }
 # gzip -n: no file name (FLG bit 3) and no time (MTIME 0) in the header; the text whole.
-for compressed in usr/share/man/man1/argcon.1.gz usr/share/man/man1/argbox.1.gz usr/share/doc/orvanel/changelog.gz; do
+for compressed in usr/share/man/man1/argcon.1.gz usr/share/man/man1/argbox.1.gz usr/share/man/man1/argline.1.gz \
+                  usr/share/doc/orvanel/changelog.gz; do
   header=$(od -An -tx1 -N8 "$extracted/$compressed" | tr -d ' ')
   if ! gzip -t "$extracted/$compressed" || [ "${header:0:4}" != 1f8b ] || (( 0x${header:6:2} & 8 )) ||
      [ "${header:8:8}" != 00000000 ]; then
     echo "FAIL $deb: $compressed is not compressed as gzip -n compresses (header $header)"; failed=1
   fi
 done
-cmp -s <(zcat "$extracted/usr/share/man/man1/argcon.1.gz") "$source_dir/man/argcon.1" ||
-  { echo "FAIL $deb: argcon.1.gz is not man/argcon.1"; failed=1; }
+# Each page as the build writes it from man/, with the version on its .Os line.
+for page in "$source_dir"/man/*.1; do
+  name=$(basename "$page")
+  cmp -s <(zcat "$extracted/usr/share/man/man1/$name.gz") "$build_dir/man/$name" ||
+    { echo "FAIL $deb: $name.gz is not the build's man/$name"; failed=1; }
+done
 [ "$(head -1 "$extracted/usr/share/doc/orvanel/copyright")" = \
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
   { echo "FAIL $deb: the copyright file is not in the machine-readable format"; failed=1; }

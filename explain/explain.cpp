@@ -1,0 +1,151 @@
+// The explanation: both programs' walks observed, one record per byte of the text walked.
+#include "explain/explain.h"
+
+#include "console/console_walk.h"
+#include "dialog/dialog_walk.h"
+#include "platform/known_code_pages.h"
+
+namespace explain_walk {
+
+// The explanation being made; one at a time.
+struct Explaining {
+    const unsigned char* text;
+    ByteExplanation* records;
+    platform::LeadByteFlags lead;
+    std::int32_t element;
+};
+
+Explaining explaining;
+
+ByteExplanation& record_at(const void* position) {
+    return explaining.records[static_cast<const unsigned char*>(position) - explaining.text];
+}
+
+void set_role(const void* position, ByteRole role, bool copied) {
+    ByteExplanation& record = record_at(position);
+    const bool between = role == kind_separator || role == kind_quote_pair_skipped;
+    record.element = between ? -1 : explaining.element;
+    record.role = role;
+    record.quote = role;
+    record.copied = copied;
+}
+
+// The observers of the two walks: they record what the walk decides at the byte it decides it for.
+struct ConsoleExplained {
+    static constexpr bool observes = true;
+    static bool lead_byte(unsigned char byte) { return explaining.lead.flags[byte]; }
+    static void note_element(int element) { explaining.element = element; }
+    static void note_byte(const unsigned char* position, ByteRole role) { set_role(position, role, false); }
+    static void note_copied(const unsigned char* position, ByteRole role) { set_role(position, role, true); }
+
+    static void note_backslashes(const unsigned char* start, std::size_t length, ByteRole quote) {
+        const bool halved = quote != kind_backslash;
+        for (std::size_t index = 0; index < length; ++index) {
+            const bool kept = !halved || index < length / 2;
+            set_role(start + index, halved ? (kept ? kind_backslash_kept : kind_backslash_dropped) : kind_backslash, kept);
+            ByteExplanation& record = record_at(start + index);
+            record.run_index = static_cast<std::uint32_t>(index);
+            record.run_length = static_cast<std::uint32_t>(length);
+            record.quote = quote;
+        }
+    }
+};
+
+struct DialogExplained {
+    static constexpr bool observes = true;
+    static const char* next_character(const char* position) { return platform::next_character(explaining.lead, position); }
+    static void note_byte(const char* position, ByteRole role) { set_role(position, role, false); }
+
+    static void note_character(const char* position, const char* next, bool quoted) {
+        if (next - position == 2) {
+            set_role(position, kind_lead_byte, true);
+            set_role(position + 1, kind_second_byte, true);
+        } else if (explaining.lead.flags[static_cast<unsigned char>(*position)]) {
+            set_role(position, kind_lone_lead_byte, true);
+        } else if (quoted && is_separator(*position)) {
+            set_role(position, kind_quoted_separator, true);
+        } else {
+            set_role(position, explaining.element == 0 ? kind_program_name : kind_ordinary, true);
+        }
+    }
+};
+
+// Lays out room for text: the records, then the element pointers, then the elements' bytes; every
+// record starts as a byte of no element.
+struct Room {
+    ByteExplanation* records;
+    char** elements;
+    char* bytes;
+};
+
+std::size_t length_of(const char* text) {
+    std::size_t length = 0;
+    while (text[length] != '\0') ++length;
+    return length;
+}
+
+// The most elements a text of length bytes yields, the null entry after them included: element 0 may
+// be empty, every further one takes at least one byte of the text.
+std::size_t pointers_for(std::size_t length) { return length + 2; }
+// The most bytes its elements hold, the NUL after each included: no byte of the text is copied twice.
+std::size_t bytes_for(std::size_t length) { return 2 * length + 2; }
+
+Room begin(const char* text, std::size_t length, const bool* lead_bytes, void* room) {
+    auto* records = static_cast<ByteExplanation*>(room);
+    auto** elements = reinterpret_cast<char**>(records + length);
+    Room laid_out{records, elements, reinterpret_cast<char*>(elements + pointers_for(length))};
+    for (std::size_t index = 0; index < length; ++index)
+        records[index] = {-1, 0, 0, kind_ordinary, kind_ordinary, false, static_cast<std::uint8_t>(text[index])};
+    explaining.text = reinterpret_cast<const unsigned char*>(text);
+    explaining.records = records;
+    for (unsigned byte = 0; byte < 256; ++byte) explaining.lead.flags[byte] = lead_bytes[byte];
+    explaining.element = 0;
+    return laid_out;
+}
+
+}  // namespace explain_walk
+
+std::size_t explanation_room(const char* text) {
+    using namespace explain_walk;
+    const std::size_t length = length_of(text);
+    return length * sizeof(ByteExplanation) + pointers_for(length) * sizeof(char*) + bytes_for(length);
+}
+
+Explanation explain_console(const char* text, const bool* lead_bytes, void* room) {
+    using namespace explain_walk;
+    const std::size_t length = length_of(text);
+    const Room laid_out = begin(text, length, lead_bytes, room);
+    SplitWalk walk{laid_out.bytes, laid_out.elements, 0, 0};
+    walk_command_line<kind_copying, ConsoleExplained>(walk, explaining.text);
+    laid_out.elements[walk.element_count] = nullptr;
+    return {text, static_cast<std::uint32_t>(length), laid_out.records, {walk.element_count, laid_out.elements}};
+}
+
+Explanation explain_dialog(const char* line, const bool* lead_bytes, void* room) {
+    using namespace explain_walk;
+    const std::size_t length = length_of(line);
+    const Room laid_out = begin(line, length, lead_bytes, room);
+    char* bytes = laid_out.bytes;
+    int count = 0;
+    const char* position = line;
+    // As param_count walks the line: the program name, then parameters up to the empty one, which only
+    // a last quote can have walked over.
+    for (;;) {
+        explaining.element = count;
+        const char* start = skip_to_param<DialogExplained>(position);
+        const ParamWalk walked = walk_param<true, DialogExplained>(start, bytes);
+        if (count > 0 && walked.length == 0) {
+            for (const char* quote = start; quote < walked.end; ++quote) {
+                set_role(quote, kind_quote_last, false);
+                record_at(quote).element = -1;
+            }
+            break;
+        }
+        laid_out.elements[count++] = bytes;
+        bytes[walked.length] = '\0';
+        bytes += walked.length + 1;
+        position = walked.end;
+    }
+    laid_out.elements[count] = nullptr;
+    return {line, static_cast<std::uint32_t>(length), laid_out.records, {count, laid_out.elements}};
+}
