@@ -93,6 +93,13 @@ function checkedInteger(call, name, value, low, high, allowed) {
   return value;
 }
 
+// The value an own property's descriptor (of object) holds, its getter called once; undefined when
+// there is no such property.
+function valueOf(descriptor, object) {
+  if (descriptor === undefined) return undefined;
+  return 'value' in descriptor ? descriptor.value : descriptor.get?.call(object);
+}
+
 // The fields of object named in names, each read once and from object itself: a field it does not hold
 // is undefined. A field of its own not in names is refused with unknown(field), and one it would only
 // inherit, which a caller may think is used, with a message naming it as label.field.
@@ -106,7 +113,7 @@ function ownFields(call, object, names, label, unknown) {
     if (descriptor === undefined && field in object) {
       throw new TypeError(`${call}: ${label}.${field} is inherited: only the own properties of ${label} are taken`);
     }
-    fields[field] = descriptor === undefined ? undefined : 'value' in descriptor ? descriptor.value : descriptor.get?.call(object);
+    fields[field] = valueOf(descriptor, object);
   }
   return fields;
 }
@@ -117,9 +124,7 @@ function checkedElements(array, check) {
   const { length } = array;
   const checked = [];
   for (let index = 0; index < length; index++) {
-    const descriptor = Object.getOwnPropertyDescriptor(array, index);
-    const value = descriptor === undefined ? undefined : 'value' in descriptor ? descriptor.value : descriptor.get?.call(array);
-    checked.push(check(value, index));
+    checked.push(check(valueOf(Object.getOwnPropertyDescriptor(array, index), array), index));
   }
   return checked;
 }
