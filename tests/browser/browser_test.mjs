@@ -856,8 +856,8 @@ test("a long line's dumps say where they are cut; the table's headers stay in si
   assert.ok(Math.abs(offset) < 2, `the header is at the top of its scrolled area (off by ${offset}px)`);
 }));
 
-for (const width of [320, 375, 1280]) {
-  test(`at ${width} px nothing is wider than the window, and the arguments field shows its 4 rows whole`, () => withPage(async (page) => {
+for (const width of [320, 375, 820, 1280]) {
+  test(`at ${width} px nothing is wider than the window or the key area, and the arguments field shows its 4 rows whole`, () => withPage(async (page) => {
     await pressInKeyArea(page, 'F1', 'Shift');
     await enterArguments(page, ['one', 'two', 'three', 'four']);
     const layout = await page.evaluate(() => {
@@ -867,12 +867,16 @@ for (const width of [320, 375, 1280]) {
       return {
         wide: [...document.querySelectorAll('body *')].filter((node) => node.getBoundingClientRect().right > window + 0.5)
           .map((node) => `${node.tagName}#${node.id} ${Math.round(node.getBoundingClientRect().right)}`),
+        outOfKeyArea: [...document.querySelectorAll('#key-area *')]
+          .filter((node) => node.getBoundingClientRect().right > document.getElementById('key-area').getBoundingClientRect().right)
+          .map((node) => `${node.tagName}#${node.id} ${node.textContent}`),
         scrolls: document.documentElement.scrollWidth > window,
         rows: (field.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom)) / parseFloat(style.lineHeight),
         hidden: field.scrollHeight - field.clientHeight,
       };
     });
     assert.deepEqual(layout.wide, [], 'every element within the window');
+    assert.deepEqual(layout.outOfKeyArea, [], 'the key area holds all it shows');
     assert.equal(layout.scrolls, false, 'no sideways scrolling');
     assert.ok(Math.abs(layout.rows - 4) < 0.05, `the field is ${layout.rows} rows high`);
     assert.equal(layout.hidden, 0, 'four arguments need no scrolling');
