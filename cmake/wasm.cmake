@@ -1,6 +1,7 @@
-# The wasm target: argcon.wasm and argbox.wasm with no C or C++ runtime, and the static site of the
-# playground around them, all in web/ of the build folder. Included by the top CMakeLists.txt when the
-# toolchain is wasm32.cmake; console_sources and dialog_sources are set.
+# The wasm target: argcon.wasm, argbox.wasm and explain.wasm with no C or C++ runtime, and the static
+# site of the playground around them, all in web/ of the build folder. Included by the top
+# CMakeLists.txt when the toolchain is wasm32.cmake; console_sources, dialog_sources and explain_sources
+# are set.
 
 set(site_dir ${PROJECT_BINARY_DIR}/web)
 # The few standard headers the logic includes come from platform/wasm/include; memory copies and fills

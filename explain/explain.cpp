@@ -5,7 +5,7 @@
 #include "dialog/dialog_walk.h"
 #include "platform/known_code_pages.h"
 
-namespace explain_walk {
+namespace {
 
 // The explanation being made; one at a time.
 struct Explaining {
@@ -23,7 +23,7 @@ ByteExplanation& record_at(const void* position) {
 
 void set_role(const void* position, ByteRole role, bool copied) {
     ByteExplanation& record = record_at(position);
-    const bool between = role == kind_separator || role == kind_quote_pair_skipped;
+    const bool between = role == kind_separator || role == kind_quote_pair_skipped || role == kind_quote_last;
     record.element = between ? -1 : explaining.element;
     record.role = role;
     record.quote = role;
@@ -70,8 +70,7 @@ struct DialogExplained {
     }
 };
 
-// Lays out room for text: the records, then the element pointers, then the elements' bytes; every
-// record starts as a byte of no element.
+// The parts of an explanation's room: the records, then the element pointers, then the elements' bytes.
 struct Room {
     ByteExplanation* records;
     char** elements;
@@ -90,7 +89,9 @@ std::size_t pointers_for(std::size_t length) { return length + 2; }
 // The most bytes its elements hold, the NUL after each included: no byte of the text is copied twice.
 std::size_t bytes_for(std::size_t length) { return 2 * length + 2; }
 
-Room begin(const char* text, std::size_t length, const bool* lead_bytes, void* room) {
+// Lays out room for text, every record a byte of no element until the walk says more, and makes the
+// explanation of text the one being made.
+Room begin_explaining(const char* text, std::size_t length, const bool* lead_bytes, void* room) {
     auto* records = static_cast<ByteExplanation*>(room);
     auto** elements = reinterpret_cast<char**>(records + length);
     Room laid_out{records, elements, reinterpret_cast<char*>(elements + pointers_for(length))};
@@ -103,18 +104,16 @@ Room begin(const char* text, std::size_t length, const bool* lead_bytes, void* r
     return laid_out;
 }
 
-}  // namespace explain_walk
+}  // namespace
 
 std::size_t explanation_room(const char* text) {
-    using namespace explain_walk;
     const std::size_t length = length_of(text);
     return length * sizeof(ByteExplanation) + pointers_for(length) * sizeof(char*) + bytes_for(length);
 }
 
 Explanation explain_console(const char* text, const bool* lead_bytes, void* room) {
-    using namespace explain_walk;
     const std::size_t length = length_of(text);
-    const Room laid_out = begin(text, length, lead_bytes, room);
+    const Room laid_out = begin_explaining(text, length, lead_bytes, room);
     SplitWalk walk{laid_out.bytes, laid_out.elements, 0, 0};
     walk_command_line<kind_copying, ConsoleExplained>(walk, explaining.text);
     laid_out.elements[walk.element_count] = nullptr;
@@ -122,9 +121,8 @@ Explanation explain_console(const char* text, const bool* lead_bytes, void* room
 }
 
 Explanation explain_dialog(const char* line, const bool* lead_bytes, void* room) {
-    using namespace explain_walk;
     const std::size_t length = length_of(line);
-    const Room laid_out = begin(line, length, lead_bytes, room);
+    const Room laid_out = begin_explaining(line, length, lead_bytes, room);
     char* bytes = laid_out.bytes;
     int count = 0;
     const char* position = line;
@@ -135,10 +133,7 @@ Explanation explain_dialog(const char* line, const bool* lead_bytes, void* room)
         const char* start = skip_to_param<DialogExplained>(position);
         const ParamWalk walked = walk_param<true, DialogExplained>(start, bytes);
         if (count > 0 && walked.length == 0) {
-            for (const char* quote = start; quote < walked.end; ++quote) {
-                set_role(quote, kind_quote_last, false);
-                record_at(quote).element = -1;
-            }
+            for (const char* quote = start; quote < walked.end; ++quote) set_role(quote, kind_quote_last, false);
             break;
         }
         laid_out.elements[count++] = bytes;

@@ -13,7 +13,8 @@
 //   pair of quotes, a last quote that opens the empty parameter (kind_quote_last).
 // - Role names (role_name) are stable lower-case words joined by '-', the names the documentation and
 //   the page's API use.
-// - A sentence (write_sentence) is plain ASCII, at most longest_sentence bytes, no NUL written.
+// - A sentence (write_sentence) is plain ASCII without quotes or backslashes, at most longest_sentence
+//   bytes, no NUL written; it depends on the rules and the record's role, quote, byte and run alone.
 #pragma once
 
 #include <cstddef>

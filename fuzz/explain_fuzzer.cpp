@@ -37,7 +37,16 @@ void check_records(RuleSet rules, const Explanation& explanation) {
               "the role says whether the byte is copied");
         const std::size_t length = write_sentence(rules, record, sentence);
         check(length > 0 && length <= longest_sentence, "every byte has a sentence");
-        for (std::size_t at = 0; at < length; ++at) check(sentence[at] >= 0x20 && sentence[at] < 0x7F, "sentences are printable ASCII");
+        for (std::size_t at = 0; at < length; ++at) {
+            check(sentence[at] >= 0x20 && sentence[at] < 0x7F, "sentences are printable ASCII");
+            check(sentence[at] != '"' && sentence[at] != '\\', "sentences hold no quote or backslash");
+        }
+        ByteExplanation elsewhere = record;
+        elsewhere.element = record.element + 1;
+        elsewhere.copied = !record.copied;
+        char other[longest_sentence];
+        check(write_sentence(rules, elsewhere, other) == length && std::memcmp(other, sentence, length) == 0,
+              "a sentence does not depend on the element or the copy");
     }
 }
 

@@ -336,10 +336,15 @@ export async function runExplain(line, moduleName, codePage) {
     const view = new DataView(wasmMemory.buffer);
     const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(wasmMemory, exports.role_name(role))));
     const size = numbers['explanation.size'];
-    // Records alike in every field have the same sentence: a line's bytes have few kinds.
+    const words = new Uint32Array(wasmMemory.buffer);
+    const [element, copied, role, quote, byte, runIndex, runLength] = ['element', 'copied', 'role', 'quote', 'byte', 'run_index', 'run_length']
+      .map((name) => numbers[`explanation.${name}`]);
+    // A sentence depends on the rules and on the record's role, quote, byte and run alone (explain.h), and
+    // a line's bytes have few kinds: each sentence is made once. A run is shorter than 32768 bytes.
     const sentences = new Map();
     const sentenceOf = (rules, at) => {
-      const key = `${rules} ${memory.subarray(at, at + size).join(',')}`;
+      const kind = ((rules * roles.length + memory[at + role]) * roles.length + memory[at + quote]) * 256 + memory[at + byte];
+      const key = (kind * 32768 + words[(at + runIndex) / 4]) * 32768 + words[(at + runLength) / 4];
       let sentence = sentences.get(key);
       if (sentence === undefined) {
         const text = exports.sentence(rules, at);
@@ -354,9 +359,9 @@ export async function runExplain(line, moduleName, codePage) {
       const bytes = Array.from({ length: exports.text_length(rules) }, (_, index) => {
         const at = records + index * size;
         return {
-          element: view.getInt32(at + numbers['explanation.element'], true),
-          copied: view.getUint8(at + numbers['explanation.copied']) !== 0,
-          role: roles[view.getUint8(at + numbers['explanation.role'])],
+          element: view.getInt32(at + element, true),
+          copied: memory[at + copied] !== 0,
+          role: roles[memory[at + role]],
           sentence: sentenceOf(rules, at),
         };
       });

@@ -3,8 +3,9 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <strings.h>
+#include <sys/resource.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -24,14 +25,49 @@ constexpr CharsetName charset_names[] = {
     {"UTF-8", 65001},
 };
 
+// Whether name[0, length) and known are the same name of a character set: compared without case and
+// with nothing but letters and digits, as the C library compares them.
+bool same_charset(const char* name, std::size_t length, const char* known) {
+    std::size_t at = 0;
+    for (;; ++known) {
+        while (at < length && !std::isalnum(static_cast<unsigned char>(name[at]))) ++at;
+        while (*known != '\0' && !std::isalnum(static_cast<unsigned char>(*known))) ++known;
+        if (at == length || *known == '\0') return at == length && *known == '\0';
+        if (std::tolower(static_cast<unsigned char>(name[at++])) != std::tolower(static_cast<unsigned char>(*known)))
+            return false;
+    }
+}
+
+std::uint32_t code_page_of_charset(const char* name, std::size_t length) {
+    for (const CharsetName& known : charset_names)
+        if (same_charset(name, length, known.name)) return known.code_page;
+    return 1252;
+}
+
+bool memory_limited() {
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return true;
+    }
+    return false;
+}
+
+// The code page, settled once; 0 when it cannot be told.
+std::uint32_t settled_code_page() {
+    // Taking the locale reads its files; where the name settles the code page, that is left undone.
+    static const std::uint32_t code_page = [] {
+        const std::uint32_t named = platform_posix::code_page_named_by(platform_posix::character_locale_name());
+        return named != 0 ? named : platform_posix::locale_code_page();
+    }();
+    return code_page;
+}
+
 }  // namespace
 
 namespace platform_posix {
 
 std::uint32_t code_page_of_charset(const char* charset) {
-    for (const CharsetName& known : charset_names)
-        if (strcasecmp(charset, known.name) == 0) return known.code_page;
-    return 1252;
+    return ::code_page_of_charset(charset, std::strlen(charset));
 }
 
 const char* character_locale_name() {
@@ -49,30 +85,28 @@ std::uint32_t code_page_named_by(const char* name) {
     if (codeset == nullptr) return 0;
     ++codeset;
     const std::size_t length = std::strcspn(codeset, "@");
-    for (const char* utf8 : {"UTF-8", "utf8"})
-        if (length == std::strlen(utf8) && strncasecmp(codeset, utf8, length) == 0) return 65001;
-    return 0;
+    return length == 0 ? 0 : ::code_page_of_charset(codeset, length);
+}
+
+bool load_character_locale() {
+    static const bool loaded = setlocale(LC_CTYPE, "") != nullptr;
+    return loaded;
 }
 
 std::uint32_t locale_code_page() {
-    static const std::uint32_t code_page = [] {
-        setlocale(LC_CTYPE, "");
-        return code_page_of_charset(nl_langinfo(CODESET));
-    }();
-    return code_page;
+    if (load_character_locale()) return code_page_of_charset(nl_langinfo(CODESET));
+    return memory_limited() ? 0 : 1252;
 }
+
+bool code_page_known() { return settled_code_page() != 0; }
 
 }  // namespace platform_posix
 
 namespace platform {
 
 std::uint32_t GetACP() {
-    // Taking the locale reads its files; where the name settles the code page, that is left undone.
-    static const std::uint32_t acp = [] {
-        const std::uint32_t named = platform_posix::code_page_named_by(platform_posix::character_locale_name());
-        return named != 0 ? named : platform_posix::locale_code_page();
-    }();
-    return acp;
+    const std::uint32_t code_page = settled_code_page();
+    return code_page != 0 ? code_page : 1252;
 }
 
 int GetCPInfo(std::uint32_t code_page, CpInfo* info) { return known_cp_info(code_page, info); }

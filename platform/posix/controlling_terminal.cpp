@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
-#include "platform/posix/full_write.h"
 
 namespace platform_posix {
 
@@ -17,15 +17,15 @@ namespace {
 
 enum class HoldState {
     not_held,
-    taken,       // raw input on, shown written
-    given_back,  // held, but the terminal is as it was found: the process stops or is stopped
+    taken,       // in the foreground: raw input on, shown written
+    given_back,  // held, but the terminal is as it was found: the process is stopped, or in the background
 };
 
 // Everything the process keeps of its terminal. The signal handlers read it, and write only bytes
 // and attributes; the fields they read are set before they are installed.
 struct ControllingTerminal {
     bool opened = false;  // the one attempt to open /dev/tty was made
-    int descriptor = -1;
+    int descriptor = -1;  // non-blocking: the process waits for the terminal only in a poll
     termios found{};
     termios raw{};
     bool swaps_line_ends = false;  // raw input turns CR into LF and LF into CR, as reading undoes
@@ -35,8 +35,6 @@ struct ControllingTerminal {
     std::size_t hidden_length = 0;
     unsigned char unread[unread_capacity];
     std::size_t unread_count = 0;
-    int wake_read = -1;  // a byte here asks for a redraw; the handlers write into wake_write
-    int wake_write = -1;
     struct sigaction replaced[NSIG];
     bool handled[NSIG] = {};
     sigset_t handled_set;
@@ -44,12 +42,20 @@ struct ControllingTerminal {
 
 ControllingTerminal terminal;
 volatile sig_atomic_t hold_state = static_cast<sig_atomic_t>(HoldState::not_held);
+volatile sig_atomic_t redraw_asked = 0;  // resized, or taken up again after a stop, since the last wait said so
+volatile sig_atomic_t continues = 0;     // how many continues the handler has seen
 
 HoldState state() { return static_cast<HoldState>(hold_state); }
 void set_state(HoldState now) { hold_state = static_cast<sig_atomic_t>(now); }
 
+// The longest a write waits for room while the handled signals are held off (in the handlers, and
+// while the hold begins or ends): the terminal may read nothing at all, and the process must still
+// stop or end by its signal at once.
+constexpr int bounded_write_ms = 500;
+
 // Every signal whose default action ends the process, but for SIGKILL and the real-time ones, which
-// are numbered from SIGRTMIN to SIGRTMAX.
+// are numbered from SIGRTMIN to SIGRTMAX. The two real-time signals below SIGRTMIN are the C
+// library's own, for its threads: it lets no program handle them, and they are not taken over.
 constexpr int ending_signals[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
     SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS,
@@ -58,37 +64,86 @@ constexpr int ending_signals[] = {
 #endif
 };
 
-// Every byte, or false; write_fully calls only write and poll, so the handlers may use it too.
-bool write_all(int descriptor, const char* bytes, std::size_t count) {
-    std::size_t written = 0;
-    write_fully(descriptor, bytes, count, &written);
-    return written == count;
+// A point on the monotonic clock that a wait may not pass, or none.
+struct Deadline {
+    bool none;
+    timespec at;
+};
+
+Deadline deadline_in(int ms) {
+    if (ms < 0) return {true, {}};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    now.tv_sec += ms / 1000;
+    now.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (now.tv_nsec >= 1000000000L) {
+        now.tv_sec += 1;
+        now.tv_nsec -= 1000000000L;
+    }
+    return {false, now};
 }
 
-void ask_for_redraw() {
-    const char byte = 1;
-    if (write(terminal.wake_write, &byte, 1) < 0) {
-        // The pipe is full: a redraw is asked for already.
+// The time left until deadline for ppoll, in left: null without a deadline, zero once it has passed.
+const timespec* time_left(const Deadline& deadline, timespec& left) {
+    if (deadline.none) return nullptr;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    left = {deadline.at.tv_sec - now.tv_sec, deadline.at.tv_nsec - now.tv_nsec};
+    if (left.tv_nsec < 0) {
+        left.tv_sec -= 1;
+        left.tv_nsec += 1000000000L;
     }
+    if (left.tv_sec < 0) left = {0, 0};
+    return &left;
 }
+
+// Writes bytes to the terminal while it stays taken, waiting for room at most wait_ms in all (without
+// limit when negative). The handled signals are held off only around each write, which never waits,
+// and come in while the poll waits: a stop or an end is never kept waiting by the terminal, and once
+// one has given the terminal back, nothing more is written. True when every byte was written.
+// It calls only async-signal-safe functions, so the handlers use it too.
+bool write_while_taken(const char* bytes, std::size_t count, int wait_ms) {
+    const Deadline deadline = deadline_in(wait_ms);
+    sigset_t mask_before;
+    sigprocmask(SIG_BLOCK, &terminal.handled_set, &mask_before);
+    std::size_t done = 0;
+    while (done < count && state() == HoldState::taken) {
+        const ssize_t written = write(terminal.descriptor, bytes + done, count - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+        pollfd watched{terminal.descriptor, POLLOUT, 0};
+        timespec left;
+        const int ready = ppoll(&watched, 1, time_left(deadline, left), &mask_before);
+        if (ready == 0 || (ready < 0 && errno != EINTR)) break;
+    }
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+    return done == count;
+}
+
+bool in_foreground() { return tcgetpgrp(terminal.descriptor) == getpgrp(); }
 
 void give_back() {
     if (state() != HoldState::taken) return;
-    write_all(terminal.descriptor, terminal.hidden, terminal.hidden_length);
+    write_while_taken(terminal.hidden, terminal.hidden_length, bounded_write_ms);
     tcsetattr(terminal.descriptor, TCSANOW, &terminal.found);
     set_state(HoldState::given_back);
 }
 
-// Raw input again and, after a stop, what the holder shows; only in the foreground, since a job
-// continued in the background must leave the terminal to the shell (it is taken up once the job is
-// brought back to the foreground, which continues it once more).
+// Raw input again (a shell may have put its own attributes in place while the process was stopped)
+// and, when the terminal was given back, what the holder shows, with a redraw asked for. Only in the
+// foreground: a job continued in the background leaves the terminal to the shell, and takes it once
+// it is brought back to the foreground, which continues it once more.
 void take_up_again() {
-    if (state() == HoldState::not_held || tcgetpgrp(terminal.descriptor) != getpgrp()) return;
-    tcsetattr(terminal.descriptor, TCSANOW, &terminal.raw);
+    if (state() == HoldState::not_held || !in_foreground()) return;
+    if (tcsetattr(terminal.descriptor, TCSANOW, &terminal.raw) != 0) return;
     if (state() == HoldState::given_back) {
-        write_all(terminal.descriptor, terminal.shown, terminal.shown_length);
         set_state(HoldState::taken);
-        ask_for_redraw();
+        write_while_taken(terminal.shown, terminal.shown_length, bounded_write_ms);
+        redraw_asked = 1;
     }
 }
 
@@ -119,9 +174,10 @@ void on_ending_signal(int number) {
 
 void install(int number);
 
-// The stop comes with the continue held off, and the stop signal is blocked again before the
-// terminal is taken up, so that no second stop can catch the terminal raw: one that comes before is
-// merged with this one, one that comes after waits for the handler to end.
+// SIGTSTP, and SIGTTIN and SIGTTOU as well: a job stopped with the terminal raw would leave the
+// shell a terminal it cannot use. The stop comes with the continue held off, and the stop signal is
+// blocked again before the terminal is taken up, so that no second stop can catch the terminal raw:
+// one that comes before is merged with this one, one that comes after waits for the handler to end.
 void on_stop(int number) {
     const int saved_errno = errno;
     give_back();
@@ -133,15 +189,14 @@ void on_stop(int number) {
 
 void on_continue(int) {
     const int saved_errno = errno;
+    continues = continues + 1;
     take_up_again();
     errno = saved_errno;
 }
 
-void on_resize(int) {
-    const int saved_errno = errno;
-    ask_for_redraw();
-    errno = saved_errno;
-}
+void on_resize(int) { redraw_asked = 1; }
+
+bool is_stop(int number) { return number == SIGTSTP || number == SIGTTIN || number == SIGTTOU; }
 
 // Each handler runs with every handled signal held off, and SIGTTOU too, so that putting the
 // attributes back is never itself stopped.
@@ -149,12 +204,12 @@ void install(int number) {
     struct sigaction action {};
     action.sa_mask = terminal.handled_set;
     sigaddset(&action.sa_mask, SIGTTOU);
-    action.sa_handler = number == SIGTSTP ? on_stop : number == SIGCONT ? on_continue
+    action.sa_handler = is_stop(number) ? on_stop : number == SIGCONT ? on_continue
                         : number == SIGWINCH ? on_resize : on_ending_signal;
     sigaction(number, &action, nullptr);
 }
 
-// Handles number unless the process ignores it; the stop, the continue and the resize always.
+// Handles number unless the process ignores it; the continue and the resize always.
 void take_over(int number, bool always) {
     if (sigaction(number, nullptr, &terminal.replaced[number]) != 0) return;  // one the C library keeps
     if (!always && terminal.replaced[number].sa_handler == SIG_IGN) return;
@@ -167,6 +222,8 @@ void for_each_signal(const Each& each) {
     for (const int number : ending_signals) each(number, false);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) each(number, false);
     each(SIGTSTP, false);
+    each(SIGTTIN, false);
+    each(SIGTTOU, false);
     each(SIGCONT, true);
     each(SIGWINCH, true);
 }
@@ -190,6 +247,28 @@ sigset_t every_signal() {
     return all;
 }
 
+// Held, with the terminal given back: stops the process group with SIGTTOU, as changing the terminal
+// from the background would, until it is continued in the foreground and takes the terminal up again
+// there (a continue in the background stops it once more). False when it cannot: the process ignores
+// SIGTTOU, the kernel discards the stop (an orphaned process group), or the terminal takes no raw
+// input.
+bool await_foreground() {
+    while (state() == HoldState::given_back) {
+        if (in_foreground()) {
+            const sigset_t all = every_signal();
+            sigset_t mask_before;
+            sigprocmask(SIG_BLOCK, &all, &mask_before);
+            take_up_again();
+            sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+            if (state() != HoldState::taken) return false;
+        } else {
+            const sig_atomic_t seen = continues;
+            if (!terminal.handled[SIGTTOU] || kill(0, SIGTTOU) != 0 || continues == seen) return false;
+        }
+    }
+    return state() == HoldState::taken;
+}
+
 // Raw input, keeping the translation of CR into LF where the attributes found make it (and LF into CR
 // then, so that reading can tell the two apart): bytes still queued at the release are then what the
 // next reader would have got.
@@ -208,19 +287,12 @@ unsigned char as_typed(unsigned char byte) {
     return byte == '\n' ? '\r' : byte == '\r' ? '\n' : byte;
 }
 
-void close_wake_pipe() {
-    for (int* end : {&terminal.wake_read, &terminal.wake_write}) {
-        if (*end >= 0) close(*end);
-        *end = -1;
-    }
-}
-
 }  // namespace
 
 int terminal_descriptor() {
     if (!terminal.opened) {
         terminal.opened = true;
-        terminal.descriptor = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        terminal.descriptor = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     }
     return terminal.descriptor;
 }
@@ -241,8 +313,6 @@ bool hold_terminal(std::string_view shown, std::string_view hidden) {
     const int descriptor = terminal_descriptor();
     termios found;
     if (descriptor < 0 || tcgetattr(descriptor, &found) != 0) return false;
-    int wake[2];
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
 
     const sigset_t all = every_signal();
     sigset_t mask_before;
@@ -252,18 +322,21 @@ bool hold_terminal(std::string_view shown, std::string_view hidden) {
     terminal.raw = raw_input(found, terminal.swaps_line_ends);
     terminal.shown_length = shown.copy(terminal.shown, held_text_capacity);
     terminal.hidden_length = hidden.copy(terminal.hidden, held_text_capacity);
-    terminal.wake_read = wake[0];
-    terminal.wake_write = wake[1];
-    const bool raw = tcsetattr(descriptor, TCSANOW, &terminal.raw) == 0;
-    if (raw) {
-        install_handlers();
-        set_state(HoldState::taken);
-        write_all(descriptor, terminal.shown, terminal.shown_length);
-    } else {
-        close_wake_pipe();
+    install_handlers();
+    set_state(HoldState::given_back);
+    take_up_again();
+    const bool background = state() == HoldState::given_back && !in_foreground();
+    if (state() == HoldState::given_back && !background) {  // the terminal takes no raw input
+        restore_handlers();
+        set_state(HoldState::not_held);
     }
+    redraw_asked = 0;
     sigprocmask(SIG_SETMASK, &mask_before, nullptr);
-    return raw;
+    if (background && !await_foreground()) {
+        release_terminal();
+        return false;
+    }
+    return state() != HoldState::not_held;
 }
 
 bool release_terminal() {
@@ -271,11 +344,12 @@ bool release_terminal() {
     const sigset_t all = every_signal();
     sigset_t mask_before;
     sigprocmask(SIG_BLOCK, &all, &mask_before);
-    if (state() == HoldState::taken) write_all(terminal.descriptor, terminal.hidden, terminal.hidden_length);
+    // Given back, the terminal is as it was found, and may be the shell's again: it is left alone.
+    const bool taken = state() == HoldState::taken;
+    write_while_taken(terminal.hidden, terminal.hidden_length, bounded_write_ms);
     set_state(HoldState::not_held);
-    const bool restored = tcsetattr(terminal.descriptor, TCSANOW, &terminal.found) == 0;
+    const bool restored = !taken || tcsetattr(terminal.descriptor, TCSANOW, &terminal.found) == 0;
     restore_handlers();
-    close_wake_pipe();
     sigprocmask(SIG_SETMASK, &mask_before, nullptr);
     return restored;
 }
@@ -292,30 +366,45 @@ void give_out_terminal_bytes(std::size_t count) {
 
 TerminalWait wait_for_terminal_byte(int timeout_ms) {
     if (terminal.descriptor < 0 || terminal.unread_count == unread_capacity) return TerminalWait::failed;
-    pollfd watched[2] = {{terminal.descriptor, POLLIN, 0}, {terminal.wake_read, POLLIN, 0}};
-    int ready;
-    do {
-        ready = poll(watched, 2, timeout_ms);
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0) return TerminalWait::failed;
-    if (ready == 0) return TerminalWait::nothing_in_time;
-    if (watched[1].revents & POLLIN) {
-        char drained[64];
-        while (read(terminal.wake_read, drained, sizeof drained) > 0) {
+    const Deadline deadline = deadline_in(timeout_ms);
+    sigset_t mask_before;
+    sigprocmask(SIG_BLOCK, &terminal.handled_set, &mask_before);
+    TerminalWait outcome = TerminalWait::failed;
+    for (;;) {
+        if (state() == HoldState::given_back) {
+            sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+            const bool taken = await_foreground();
+            sigprocmask(SIG_BLOCK, &terminal.handled_set, nullptr);
+            if (!taken) break;
         }
-        return TerminalWait::redraw;
+        if (state() != HoldState::taken) break;  // nothing held: the terminal is not in raw input
+        // A byte that has come is taken before a redraw, so that no storm of resizes keeps a key out;
+        // a wait with a limit, for the rest of a key, runs to its end.
+        const bool redraw = timeout_ms < 0 && redraw_asked;
+        pollfd watched{terminal.descriptor, POLLIN, 0};
+        timespec left;
+        const timespec now_only{0, 0};
+        const int ready = ppoll(&watched, 1, redraw ? &now_only : time_left(deadline, left), &mask_before);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) break;
+        if (ready == 0) {
+            if (redraw) redraw_asked = 0;
+            outcome = redraw ? TerminalWait::redraw : TerminalWait::nothing_in_time;
+            break;
+        }
+        unsigned char byte;
+        const ssize_t count = read(terminal.descriptor, &byte, 1);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;  // another reader took it
+        if (count <= 0) break;
+        terminal.unread[terminal.unread_count++] = as_typed(byte);
+        outcome = TerminalWait::byte_read;
+        break;
     }
-    unsigned char byte;
-    ssize_t count;
-    do {
-        count = read(terminal.descriptor, &byte, 1);
-    } while (count < 0 && errno == EINTR);
-    if (count <= 0) return TerminalWait::failed;
-    terminal.unread[terminal.unread_count++] = as_typed(byte);
-    return TerminalWait::byte_read;
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+    return outcome;
 }
 
-bool write_to_terminal(const char* bytes, std::size_t count) { return write_all(terminal.descriptor, bytes, count); }
+bool write_to_terminal(const char* bytes, std::size_t count) { return write_while_taken(bytes, count, -1); }
 
 TerminalSize terminal_size() {
     winsize size{};

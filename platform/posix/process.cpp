@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/command_line.h"
+#include "platform/posix/code_page_rules.h"
 #include "platform/posix/full_write.h"
 #include "platform/posix/posix_start.h"
 
@@ -84,11 +85,16 @@ std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) {
     return full < size ? full : size;
 }
 
-// A heap handle is only a token here: every heap is malloc's.
-Handle HeapCreate() { return 1; }
+// A heap handle is only a token here: every heap is malloc's. Where the code page cannot be told for
+// want of memory, no heap gives any: the programs end as they do without memory.
+Handle HeapCreate() { return platform_posix::code_page_known() ? 1 : 0; }
 Handle GetProcessHeap() { return 1; }
-void* HeapAlloc(Handle, std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
-void* HeapReAlloc(Handle, void* block, std::size_t size) { return std::realloc(block, size == 0 ? 1 : size); }
+void* HeapAlloc(Handle, std::size_t size) {
+    return platform_posix::code_page_known() ? std::malloc(size == 0 ? 1 : size) : nullptr;
+}
+void* HeapReAlloc(Handle, void* block, std::size_t size) {
+    return platform_posix::code_page_known() ? std::realloc(block, size == 0 ? 1 : size) : nullptr;
+}
 void HeapFree(Handle, void* block) { std::free(block); }
 
 void ExitProcess(std::uint32_t status) { _exit(static_cast<int>(status & 0xFF)); }

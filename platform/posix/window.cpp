@@ -1,13 +1,18 @@
 // Window services over the controlling terminal: the message box is drawn on the terminal's
 // alternate screen, so that what the screen showed before is there again, untouched, once the box
 // has closed, and is drawn again for the new size when the terminal is resized. Enter, Space or Esc
-// closes it. Without a controlling terminal it is written to standard output instead.
+// closes it. Without a controlling terminal its caption and text are written to standard output
+// instead: exactly as they are, or, where standard output is a terminal too, as the box draws them.
 #include "platform/window.h"
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string_view>
 
 #include "platform/code_page.h"
 #include "platform/standard_output.h"
+#include "platform/posix/code_page_rules.h"
 #include "platform/posix/controlling_terminal.h"
 #include "platform/posix/terminal_box.h"
 #include "platform/posix/terminal_key_reader.h"
@@ -23,9 +28,9 @@ constexpr std::string_view box_hidden = "\x1b[?1049l\x1b[?25h";
 void to_terminal(void*, const char* bytes, std::size_t count) { platform_posix::write_to_terminal(bytes, count); }
 
 void draw(const char* text, const char* caption, bool information) {
+    platform_posix::load_character_locale();
     const platform_posix::TerminalSize size = platform_posix::terminal_size();
-    platform_posix::draw_box({text, caption, information, platform::GetACP(), size.columns, size.rows},
-                             {nullptr, to_terminal});
+    platform_posix::draw_box({text, caption, information, size.columns, size.rows}, {nullptr, to_terminal});
 }
 
 // Enter and Space close the box as its button's keys; Esc closes it with Alt too, which is how two
@@ -63,7 +68,14 @@ void write_out(const char* bytes, std::size_t count) {
     }
 }
 
-void write_out(std::string_view text) { write_out(text.data(), text.size()); }
+void to_standard_output(void*, const char* bytes, std::size_t count) { write_out(bytes, count); }
+
+// A line of standard output; on a terminal each character as the box draws it.
+void write_line_out(const char* text, bool on_terminal) {
+    if (on_terminal) platform_posix::write_visibly(text, {nullptr, to_standard_output});
+    else write_out(text, std::strlen(text));
+    write_out("\n", 1);
+}
 
 }  // namespace
 
@@ -76,10 +88,10 @@ int MessageBoxA(Handle, const char* text, const char* caption, std::uint32_t sty
         show_until_closed(text, caption, (style & MB_ICONINFORMATION) != 0);
         platform_posix::release_terminal();
     } else {
-        write_out(caption);
-        write_out("\n");
-        write_out(text);
-        write_out("\n");
+        const bool on_terminal = isatty(STDOUT_FILENO) == 1;
+        if (on_terminal) platform_posix::load_character_locale();
+        write_line_out(caption, on_terminal);
+        write_line_out(text, on_terminal);
     }
     return IDOK;
 }

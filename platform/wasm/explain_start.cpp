@@ -17,15 +17,14 @@
 #include "explain/explain.h"
 #include "platform/known_code_pages.h"
 #include "platform/process.h"
+#include "platform/wasm/wasm_page.h"
 
 namespace {
 
-struct PageNumber {
-    const char* name;
-    std::uint32_t value;
-};
+using platform_wasm::PageNumber;
 
-// Read by the page as the other modules' numbers are (see page_numbers.cpp).
+// The layout of the records and the numbers of the rule sets and roles, read by the page as it reads
+// the programs' numbers.
 const PageNumber page_numbers[] = {
     {"explanation.size", sizeof(ByteExplanation)},
     {"explanation.element", offsetof(ByteExplanation, element)},

@@ -17,15 +17,9 @@ namespace {
 
 using namespace platform;
 using platform_wasm::PageKey;
+using platform_wasm::PageNumber;
 using platform_wasm::PageSettings;
 
-struct PageNumber {
-    const char* name;
-    std::uint32_t value;
-};
-
-// Read by the page as pairs of 32-bit words (the address of a NUL-terminated name, the value),
-// ended by a null name.
 const PageNumber page_numbers[] = {
     {"settings.size", sizeof(PageSettings)},
     {"settings.command_line", offsetof(PageSettings, command_line)},

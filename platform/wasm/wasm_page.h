@@ -30,6 +30,13 @@ struct PageSettings {
 
 extern PageSettings settings;
 
+// A number the page reads from a module's "page_numbers" export: a list of pairs of 32-bit words (the
+// address of a NUL-terminated name, the value), ended by a null name.
+struct PageNumber {
+    const char* name;
+    std::uint32_t value;
+};
+
 // Sets the code page of the run to code_page and gives its lead bytes, one flag per byte value: the
 // ones that CharNextA steps by from then on.
 const bool* use_code_page(std::uint32_t code_page);

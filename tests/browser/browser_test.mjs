@@ -2,7 +2,7 @@
 // byte the native programs' output and statuses, and bad input is refused; through the page itself
 // typing, keys, links and the arguments mode show what the programs do. Every test opens a page of
 // its own, so that any test runs alone and in any order, and checks that its page logged no error.
-// Usage: node browser_test.mjs SITE_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE WORK_DIR LOCALE_DIR EXPLAIN_LINE
+// Usage: node browser_test.mjs SITE_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE WORK_DIR LOCALE_DIR NATIVE_ARGLINE
 // LOCALE_DIR holds a Shift_JIS locale named ja_JP.SJIS, so that the native programs run under 932.
 // ORDER_SEED=N runs the tests in an order shuffled by N instead of the order of this file.
 import { test as nodeTest, before, after } from 'node:test';
@@ -14,7 +14,7 @@ import { pathToFileURL } from 'node:url';
 import { AxePuppeteer } from '@axe-core/puppeteer';
 import { serveSite, launchBrowser, openPage } from './browser.mjs';
 
-const [siteDir, nativeArgcon, nativeArgbox, execLine, workDir, localeDir, explainLine] = process.argv.slice(2);
+const [siteDir, nativeArgcon, nativeArgbox, execLine, workDir, localeDir, nativeArgline] = process.argv.slice(2);
 const localeOf = { 1252: 'C', 932: 'ja_JP.SJIS' };
 
 const bytes = (text) => Array.from(text, (character) => character.charCodeAt(0) & 0xFF);
@@ -550,15 +550,23 @@ const badExplains = [
 
 test('orvanel.explain rejects bad input with a TypeError or RangeError that names the option', () => withPage((page) => assertRejections(page, badExplains)));
 
-// The native explanation of each case, by explain_line.
-function explainNatively(cases) {
-  const input = cases.map(({ line, codePage, moduleName }) => `${codePage} ${hex(line) || '-'} ${hex(moduleName) || '-'}\n`).join('');
-  const run = spawnSync(explainLine, [], { input, maxBuffer: 1 << 30, timeout: 600000 });
-  if (run.error || run.status !== 0) throw new Error(`explain_line did not run: ${run.error ?? run.stderr}`);
-  return run.stdout.toString('latin1').trim().split('\n').map((line) => JSON.parse(line));
+// What the native argline explain --json says of a line. The line and the program name reach it byte
+// for byte through the shell's printf (an octal escape for each byte that printf or the way to the
+// shell would change), between two marks: the first keeps a leading '-' from being taken for an
+// option, the last keeps a last line feed.
+function explainNatively({ line, codePage, moduleName }) {
+  const escaped = (list) => list.map((byte) => (byte > 0x20 && byte < 0x7F && byte !== 0x5C && byte !== 0x25
+    ? String.fromCharCode(byte) : `\\${byte.toString(8).padStart(3, '0')}`)).join('');
+  const script = 'program=$(printf "x$3x"); program=${program#x}; line=$(printf "x$4x"); line=${line#x}; '
+    + 'exec "$1" explain --json --code-page "$2" --program "${program%x}" -- "${line%x}"';
+  const run = spawnSync('sh', ['-c', script, 'sh', nativeArgline, String(codePage), escaped(moduleName), escaped(line)], {
+    maxBuffer: 1 << 30, timeout: 600000,
+  });
+  if (run.error || run.status !== 0) throw new Error(`argline explain did not run: ${run.error ?? run.stderr}`);
+  return JSON.parse(run.stdout.toString('latin1'));
 }
 
-test('orvanel.explain gives the native explanation for random lines under 1252, 932 and 65001, and a 32767-byte line', () => withPage(async (page) => {
+test('orvanel.explain gives what argline explain --json gives for random lines under 1252, 932 and 65001, and a 32767-byte line', () => withPage(async (page) => {
   const seed = Number(process.env.SEED ?? Date.now() % 1000000);
   console.log(`explained lines: seed ${seed} (SEED=${seed} makes them again)`);
   const random = generator(seed);
@@ -568,10 +576,12 @@ test('orvanel.explain gives the native explanation for random lines under 1252, 
     const line = Array.from({ length: Math.floor(random() * 30) }, () => (random() < 0.7 ? interesting[Math.floor(random() * interesting.length)] : 1 + Math.floor(random() * 255)));
     cases.push({ line, codePage: [1252, 932, 65001][index % 3], moduleName: bytes('C:\\a b\\argcon.exe') });
   }
+  // Lines the way to argline must keep whole: a leading '-', a last line feed, the empty line.
+  for (const line of [bytes('-p -a'), [0x70, 0x20, 0x0A], []]) cases.push({ line, codePage: 1252, moduleName: bytes('-C:\\x y\n') });
   const long = bytes('prog ');
   while (long.length < 32767) long.push(long.length % 7 === 0 ? 0x22 : long.length % 3 === 0 ? 0x20 : long.length % 5 === 0 ? 0x81 : 0x5C);
   cases.push({ line: long, codePage: 932, moduleName: bytes('p') });
-  const native = explainNatively(cases);
+  const native = cases.map(explainNatively);
   const inPage = await explainInPage(page, cases);
   cases.forEach(({ line, codePage }, index) => {
     assert.deepEqual(inPage[index], native[index], `${hex(line).slice(0, 80)} under ${codePage}`);

@@ -2,10 +2,10 @@
 # The playground in headless Chromium: makes a Shift_JIS locale for the native side, then runs the
 # browser tests on the site of WASM_DIR (the wasm tree that the test wasm_tree builds). Skipped (77)
 # when Chromium, Node, the npm packages, clang or wasm-ld are missing.
-# Usage: run_browser_tests.sh SOURCE_DIR BUILD_DIR WASM_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE EXPLAIN_LINE
+# Usage: run_browser_tests.sh SOURCE_DIR BUILD_DIR WASM_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE NATIVE_ARGLINE
 set -euo pipefail
 
-source_dir=$1 build_dir=$2 wasm_dir=$3 native_argcon=$4 native_argbox=$5 exec_line=$6 explain_line=$7
+source_dir=$1 build_dir=$2 wasm_dir=$3 native_argcon=$4 native_argbox=$5 exec_line=$6 native_argline=$7
 test_dir=$source_dir/tests/browser
 # Names what is missing and the one command that adds it.
 skip() {
@@ -40,4 +40,4 @@ work_dir=$build_dir/browser-run
 rm -rf "$work_dir" && mkdir -p "$work_dir"
 cd "$test_dir"
 node browser_test.mjs "$wasm_dir/web" "$native_argcon" "$native_argbox" "$exec_line" \
-  "$work_dir" "$locale_dir" "$explain_line"
+  "$work_dir" "$locale_dir" "$native_argline"

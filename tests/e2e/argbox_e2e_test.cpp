@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/process_runner.h"
+#include "tests/e2e/made_locale.h"
 #include "tests/terminal_attributes.h"
 
 namespace {
@@ -160,12 +161,14 @@ TEST(ArgboxTerminal, OtherKeysLeaveTheBoxOpen) {
 }
 
 TEST(ArgboxTerminal, ControlBytesAreDrawnVisibly) {
-    // A title-setting sequence and a bell inside a quoted stretch, a C1 control in UTF-8, and a byte
-    // 0x9B that is no UTF-8 but that a terminal may take for the C1 control that starts a sequence.
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "C", "UTF-8")) << e2e::localedef_missing;
+    // A title-setting sequence and a bell inside a quoted stretch, a C1 control in UTF-8 (drawn byte
+    // by byte), and a byte 0x9B that is no UTF-8 but that a terminal may take for the C1 control that
+    // starts a sequence.
     e2e::Terminal terminal({.program = ARGBOX_PATH,
                             .argv = {"argbox", "\"a\x1b]0;owned\x07" "b\"", "c\xc2\x9b" "2Jd", "e\x9b" "1mf"},
-                            .environment = {"LC_ALL=C.UTF-8"}});
-    ASSERT_TRUE(terminal.wait_for_text("a^[]0;owned^Gb cM-^[2Jd eM-^[1mf "));
+                            .environment = {"LOCPATH=" + e2e::own_locale_folder().string(), "LC_ALL=C.UTF-8"}});
+    ASSERT_TRUE(terminal.wait_for_text("a^[]0;owned^Gb cM-BM-^[2Jd eM-^[1mf "));
     EXPECT_EQ(terminal.screen().find("\x1b]"), std::string::npos);
     EXPECT_EQ(terminal.screen().find('\x07'), std::string::npos);
     EXPECT_EQ(terminal.screen().find('\x9b'), std::string::npos);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/box_picture.h"
+#include "tests/e2e/made_locale.h"
 
 namespace {
 
@@ -106,12 +107,15 @@ public:
         return raw;
     }
 
+    // The title the pane has been given.
+    std::string title() const { return run_command(tmux() + " display-message -p -t 0 '#{pane_title}'"); }
+
     // Presses a key by its tmux name (Enter, or a letter).
     void press(const std::string& key) const { std::system((tmux() + " send-keys -t 0 " + key).c_str()); }
 
 private:
-    // Its own server even when the tests themselves run inside tmux.
-    std::string tmux() const { return "env -u TMUX tmux -L " + socket_ + " -f /dev/null"; }
+    // Its own server even when the tests themselves run inside tmux; its terminal takes UTF-8.
+    std::string tmux() const { return "env -u TMUX tmux -u -L " + socket_ + " -f /dev/null"; }
     std::string socket_;
 };
 
@@ -277,6 +281,67 @@ TEST(ArgboxScreen, NarrowTerminalsAndABoxThatJustFits) {
         EXPECT_EQ(box_on(with_box), row.box);
         emulator.press("Enter");
         EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc|after"});
+    }
+}
+
+// A terminal of three to five rows still shows a line of the text: the blank rows go first, the
+// one above the text first, then the button row.
+TEST(ArgboxScreen, LowTerminalsKeepALineOfText) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    const Screen& full = box_of_x_y;
+    const struct {
+        int rows;
+        Screen box;
+    } cases[] = {
+        {5, {full[0], full[2], full[3], full[4], full[5]}},
+        {4, {full[0], full[2], full[4], full[5]}},
+        {3, {full[0], full[2], full[5]}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.rows);
+        Emulator emulator(16, row.rows, around_argbox("printf 'abc'", "x y"));
+        EXPECT_EQ(box_on(emulator.wait_for("x y")), row.box);
+        emulator.press("Enter");
+        EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc|after"});
+    }
+}
+
+// Characters two columns wide, as the C library measures them, at 12 columns: three to a line, and
+// every row ends at the box's right border.
+TEST(ArgboxScreen, WideCharactersKeepTheBorderAtTwelveColumns) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "C", "UTF-8")) << e2e::localedef_missing;
+    const std::string rocket = "\xF0\x9F\x9A\x80";
+    std::string rockets;
+    for (int i = 0; i < 9; ++i) rockets += rocket;
+    Emulator emulator(12, 12, "export LOCPATH=" + e2e::own_locale_folder().string() + " LC_ALL=C.UTF-8\n" +
+                                  "printf 'abc'\n" ARGBOX_PATH " " + rockets + "\nprintf '|after'\nsleep 600\n");
+    Screen box = box_on(emulator.wait_for("[ OK ]"));
+    for (std::string& line : box)
+        for (std::size_t at = line.find(rocket); at != std::string::npos; at = line.find(rocket))
+            line.replace(at, rocket.size(), "RR");
+    const Screen expected = {"+- Orva ---+", "|          |", "|  RRRRRR  |", "|  RRRRRR  |", "|  RRRRRR  |",
+                             "|          |", "|  [ OK ]  |", "+----------+"};
+    EXPECT_EQ(box, expected);
+    emulator.press("Enter");
+    EXPECT_EQ(emulator.wait_for("|after"), Screen{"abc|after"});
+}
+
+// Where argbox has no box to draw (no controlling terminal, or no descriptor left to open it) and
+// its standard output is the terminal, the text is drawn visibly there: no title set, no screen
+// cleared, nothing written anywhere but after what was there.
+TEST(ArgboxScreen, WithoutTheBoxTheTextDoesNotActOnTheTerminal) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    // The parameter is made before the limit, which leaves the shell no pipe for it.
+    const std::string parameter = "p=\"$(printf '\"\\033]2;PWNED\\007\\033[2J\\033[5;5HINJECTED\\233" "2J\"')\"\n";
+    for (const std::string& start : {std::string("(ulimit -n 4; exec ") + ARGBOX_PATH + " \"$p\")",
+                                     std::string("setsid ") + ARGBOX_PATH + " \"$p\""}) {
+        SCOPED_TRACE(start);
+        Emulator emulator(80, 12, "export LC_ALL=C\n" + parameter + "printf 'abc\\n'\n" + start +
+                                      "\nprintf '|after'\nsleep 600\n");
+        EXPECT_EQ(emulator.wait_for("|after"),
+                  (Screen{"abc", "Orvanel.", "^[]2;PWNED^G^[[2J^[[5;5HINJECTEDM-^[2J", "|after"}));
+        EXPECT_EQ(emulator.title().find("PWNED"), std::string::npos);
     }
 }
 

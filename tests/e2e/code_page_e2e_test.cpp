@@ -80,6 +80,7 @@ protected:
         std::filesystem::create_directories(locale_folder);
         for (const DoubleByteLocale& locale : double_byte_locales)
             if (!e2e::make_locale(locale_folder, locale.source, locale.charmap)) locales_made = false;
+        if (!e2e::make_locale(locale_folder, "C", "UTF-8")) locales_made = false;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(locale_folder); }
     void SetUp() override {
@@ -130,12 +131,15 @@ TEST_F(DoubleByteLocales, ArgboxStepsOverExactlyTheLeadBytes) {
     });
 }
 
-// The box as the terminal shows it, with what stands for the text replaced by the given one.
+// The box as the terminal shows it under the locale (by default C.UTF-8, made for the test), with
+// what stands for the text replaced by the given one.
 std::string box_showing(const std::string& parameter, const std::string& replacement,
                         const std::string& locale = "C.UTF-8") {
+    EXPECT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "C", "UTF-8")) << e2e::localedef_missing;
     e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = {"argbox", parameter},
-                            .output = e2e::StandardOutput::pipe, .environment = {"LC_ALL=" + locale}});
-    EXPECT_TRUE(terminal.wait_for_text(parameter + " "));
+                            .output = e2e::StandardOutput::pipe,
+                            .environment = {"LOCPATH=" + e2e::own_locale_folder().string(), "LC_ALL=" + locale}});
+    EXPECT_TRUE(terminal.wait_for_text("[ OK ]"));
     EXPECT_TRUE(terminal.wait_for_raw_input());
     terminal.send("\r");
     EXPECT_EQ(terminal.finish().exit_status, 0);
@@ -152,10 +156,65 @@ TEST(CodePages, TheBoxMeasuresWideCharactersUnderAUtf8Locale) {
     EXPECT_EQ(box_showing("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "abcdef"), box_showing("abcdef", "abcdef"));
 }
 
-// A UTF-8 locale that is not installed still gives code page 65001, and the box lays its text out by
-// that code page: the euro sign is one character of one column.
-TEST(CodePages, TheBoxFollowsTheCodePageOfAUtf8LocaleThatIsNotInstalled) {
-    EXPECT_EQ(box_showing("\xE2\x82\xAC", "a", "xx_YY.UTF-8"), box_showing("a", "a", "xx_YY.UTF-8"));
+// The box draws by the locale in force, whatever code page splits: where a UTF-8 locale is not
+// installed, the C locale stays, and the euro sign, no character of ASCII, is drawn byte by byte.
+TEST(CodePages, TheBoxDrawsByTheLocaleInForce) {
+    EXPECT_EQ(box_showing("\xE2\x82\xAC", "a"), box_showing("a", "a"));
+    EXPECT_EQ(box_showing("\xE2\x82\xAC", "", "xx_YY.UTF-8"), box_showing("M-bM-^BM-,", "M-bM-^BM-,", "xx_YY.UTF-8"));
+}
+
+// The bytes of the screen that are not the box's own sequences.
+std::string without_box_sequences(const std::string& screen) {
+    static const std::regex own("\x1b\\[(\\?1049[hl]|\\?25[hl]|H|2J|[0-9]+;[0-9]+H)");
+    return std::regex_replace(screen, own, "");
+}
+
+// What argbox sends to a terminal under the environment, its own sequences taken out, for the
+// parameters and then END, which must be there, so that all was drawn; the box is closed by Enter.
+std::string sent_by_box(const std::vector<std::string>& environment, std::vector<std::string> parameters) {
+    parameters.insert(parameters.begin(), "argbox");
+    parameters.push_back("END");
+    e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = parameters, .environment = environment});
+    EXPECT_TRUE(terminal.wait_for_text("[ OK ]"));
+    EXPECT_TRUE(terminal.wait_for_raw_input());
+    terminal.send("\r");
+    EXPECT_EQ(terminal.finish().exit_status, 0);
+    const std::string sent = without_box_sequences(terminal.screen());
+    EXPECT_NE(sent.find("END"), std::string::npos) << "the box was cut";
+    return sent;
+}
+
+// Bytes in the notation of cat -v: ^X for C0 and DEL, M- before the low seven bits of the rest.
+std::string cat_v(const std::string& bytes) {
+    std::string shown;
+    for (const char signed_byte : bytes) {
+        const auto byte = static_cast<unsigned char>(signed_byte);
+        if (byte >= 0x80) shown += "M-";
+        const unsigned char low = byte & 0x7F;
+        if (low < 0x20 || low == 0x7F) shown += {'^', static_cast<char>(low ^ 0x40)};
+        else shown += static_cast<char>(low);
+    }
+    return shown;
+}
+
+// Every format character is drawn byte by byte, whether the C library gives it a column or none.
+TEST(CodePages, FormatCharactersAreDrawnVisibly) {
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "C", "UTF-8")) << e2e::localedef_missing;
+    const std::vector<std::string> format_characters = {
+        "\xD8\x80", "\xD8\x85", "\xDB\x9D", "\xDC\x8F", "\xE0\xA3\xA2",       // U+0600, 0605, 06DD, 070F, 08E2
+        "\xF0\x91\x82\xBD", "\xF0\x93\x90\xB0",                               // U+110BD, U+13430
+        "\xF0\x9B\xB2\xA0", "\xF0\x9B\xB2\xA3", "\xF0\x9D\x85\xB3", "\xF0\x9D\x85\xBA",  // U+1BCA0, 1BCA3, 1D173, 1D17A
+        "\xE2\x80\x8B", "\xE2\x80\x8F", "\xE2\x81\xA6", "\xEF\xBB\xBF", "\xC2\xAD",   // U+200B, 200F, 2066, FEFF, 00AD
+    };
+    std::vector<std::string> parameters;
+    for (const std::string& character : format_characters) parameters.push_back("<" + character + ">");
+    const std::string screen =
+        sent_by_box(e2e::made_locale_environment(e2e::own_locale_folder(), "C", "UTF-8"), parameters);
+    for (const std::string& character : format_characters) {
+        SCOPED_TRACE(testing::PrintToString(character));
+        EXPECT_EQ(screen.find(character), std::string::npos);
+        EXPECT_NE(screen.find("<" + cat_v(character) + ">"), std::string::npos);
+    }
 }
 
 // What reaches the terminal from a box of hostile text: once the box's own sequences (the alternate
@@ -163,19 +222,20 @@ TEST(CodePages, TheBoxFollowsTheCodePageOfAUtf8LocaleThatIsNotInstalled) {
 // or C1, under any code page. Each code page's characters are told apart here by its own rules.
 struct TerminalCodePage {
     std::uint32_t code_page;
-    const char* charmap;  // the locale made for it, or none for C and C.UTF-8
+    const char* charmap;  // the locale made for it with source, or none for the C locale and C.UTF-8
     const char* source;
     std::vector<std::pair<unsigned char, unsigned char>> lead;
     std::vector<std::pair<unsigned char, unsigned char>> second;
+    std::vector<std::pair<unsigned char, unsigned char>> single;  // bytes from 0x80 that are characters alone
 };
 
 const TerminalCodePage terminal_code_pages[] = {
-    {1252, nullptr, "C", {}, {}},
-    {65001, nullptr, "C.UTF-8", {}, {}},
-    {932, "SHIFT_JIS", "ja_JP", {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x40, 0x7E}, {0x80, 0xFC}}},
-    {936, "GBK", "zh_CN", {{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}}},
-    {949, "EUC-KR", "ko_KR", {{0x81, 0xFE}}, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}},
-    {950, "BIG5", "zh_TW", {{0x81, 0xFE}}, {{0x40, 0x7E}, {0xA1, 0xFE}}},
+    {1252, nullptr, "C", {}, {}, {}},
+    {65001, nullptr, "C.UTF-8", {}, {}, {}},
+    {932, "SHIFT_JIS", "ja_JP", {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x40, 0x7E}, {0x80, 0xFC}}, {{0xA1, 0xDF}}},
+    {936, "GBK", "zh_CN", {{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}}, {{0x80, 0x80}}},  // the euro sign
+    {949, "EUC-KR", "ko_KR", {{0x81, 0xFE}}, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}, {}},
+    {950, "BIG5", "zh_TW", {{0x81, 0xFE}}, {{0x40, 0x7E}, {0xA1, 0xFE}}, {}},
 };
 
 bool in(const std::vector<std::pair<unsigned char, unsigned char>>& ranges, unsigned char byte) {
@@ -202,12 +262,6 @@ std::size_t utf8_character(const std::string& bytes, std::size_t at) {
     return length;
 }
 
-// The bytes of the screen that are not the box's own sequences.
-std::string without_box_sequences(const std::string& screen) {
-    static const std::regex own("\x1b\\[(\\?1049[hl]|\\?25[hl]|H|2J|[0-9]+;[0-9]+H)");
-    return std::regex_replace(screen, own, "");
-}
-
 // Fails for each control byte the terminal would see in bytes under the code page.
 void expect_no_control(const std::string& bytes, const TerminalCodePage& page) {
     for (std::size_t at = 0; at < bytes.size();) {
@@ -224,7 +278,7 @@ void expect_no_control(const std::string& bytes, const TerminalCodePage& page) {
             const bool pair = in(page.lead, byte) && at + 1 < bytes.size() &&
                               in(page.second, static_cast<unsigned char>(bytes[at + 1]));
             length = pair ? 2 : 1;
-            control = !pair && !(page.code_page == 932 && byte >= 0xA1 && byte <= 0xDF);
+            control = !pair && !in(page.single, byte);
         }
         if (control) {
             ADD_FAILURE() << "control byte " << int{byte} << " at " << at << " in "
@@ -235,21 +289,11 @@ void expect_no_control(const std::string& bytes, const TerminalCodePage& page) {
     }
 }
 
-// Runs argbox with the parameters on a terminal under the code page, closes the box and checks what
-// the terminal was sent; the last parameter must be on the screen, so that all was drawn.
-void expect_box_sends_no_control(const TerminalCodePage& page, std::vector<std::string> parameters) {
-    std::vector<std::string> environment = {"LC_ALL=" + std::string(page.source)};
-    if (page.charmap != nullptr)
-        environment = {"LOCPATH=" + locale_folder.string(), "LC_ALL=" + std::string(page.source) + "." + page.charmap};
-    parameters.insert(parameters.begin(), "argbox");
-    parameters.push_back("END");
-    e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = parameters, .environment = environment});
-    ASSERT_TRUE(terminal.wait_for_text("[ OK ]"));
-    ASSERT_TRUE(terminal.wait_for_raw_input());
-    terminal.send("\r");
-    EXPECT_EQ(terminal.finish().exit_status, 0);
-    const std::string sent = without_box_sequences(terminal.screen());
-    EXPECT_NE(sent.find("END"), std::string::npos) << "the box was cut";
+// Runs argbox with the parameters on a terminal under the code page and checks what the terminal was
+// sent.
+void expect_box_sends_no_control(const TerminalCodePage& page, const std::vector<std::string>& parameters) {
+    const std::string locale = page.charmap == nullptr ? page.source : std::string(page.source) + "." + page.charmap;
+    const std::string sent = sent_by_box({"LOCPATH=" + locale_folder.string(), "LC_ALL=" + locale}, parameters);
     expect_no_control(sent, page);
 }
 
@@ -277,6 +321,34 @@ TEST_F(DoubleByteLocales, HostileTextReachesTheTerminalOnlyAsCharactersOrVisibly
             // lone C1 bytes, and after lead bytes
             "\x84\x85\x8D\x8E\x8F\x90\x98\x9A\x9E\x9F", "\x81\x9B\x81", "\xA4\x9B",
         });
+    }
+}
+
+// Where a character set has no byte 0x80-0x9F in any character (EUC-KR, GB2312), no such byte
+// reaches the terminal, after a lead byte or alone; where it has them (Johab), only inside its own
+// characters: a lead byte before a byte that makes no character with it is drawn visibly.
+TEST_F(DoubleByteLocales, EightBitControlsAreNeverPartOfACharacter) {
+    const struct {
+        const char* charmap;
+        const char* source;
+        std::vector<std::string> parameters;
+        std::vector<std::string> shown;  // on the screen
+    } cases[] = {
+        {"EUC-KR", "ko_KR", {"\x9b" "H\x9b" "J", "\x81\x9b" "2J", "\xB0\x9b" "1m", "\xB0\xA1"},
+         {"M-^[HM-^[J", "M-^AM-^[2J", "M-0M-^[1m", "\xB0\xA1"}},
+        {"GB2312", "zh_CN", {"\x9b" "H\x9b" "J", "\x81\x9b" "2J", "\xB0\x9b" "1m", "\xB0\xA1"},
+         {"M-^[HM-^[J", "M-^AM-^[2J", "M-0M-^[1m", "\xB0\xA1"}},
+        {"JOHAB", "ko_KR", {"\x88\x31\x88\x40", "\x88\x61\x88\x3F"}, {"M-^H1M-^H@", "\x88\x61M-^H?"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.charmap);
+        const std::string sent =
+            sent_by_box(e2e::made_locale_environment(locale_folder, row.source, row.charmap), row.parameters);
+        for (const std::string& shown : row.shown) EXPECT_NE(sent.find(" " + shown + " "), std::string::npos) << shown;
+        if (std::string(row.charmap) == "JOHAB") continue;
+        for (const char byte : sent)
+            EXPECT_FALSE(static_cast<unsigned char>(byte) >= 0x80 && static_cast<unsigned char>(byte) <= 0x9F)
+                << int{static_cast<unsigned char>(byte)};
     }
 }
 

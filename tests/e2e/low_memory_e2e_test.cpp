@@ -16,6 +16,7 @@
 
 #include "tests/e2e/console_text.h"
 #include "tests/e2e/process_runner.h"
+#include "tests/e2e/made_locale.h"
 
 #if defined(ORVANEL_SANITIZED_PROGRAMS)
 #define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves"
@@ -74,7 +75,8 @@ Line long_words() {
     return line;
 }
 
-const Line lines[] = {{"a short line", {"a", "b", "\"c d\""}, {"a", "b", "c d"}}, one_byte_words(), long_words()};
+const std::vector<Line> lines = {{"a short line", {"a", "b", "\"c d\""}, {"a", "b", "c d"}}, one_byte_words(),
+                                 long_words()};
 
 std::vector<std::string> argv_of(const char* name, const Line& line) {
     std::vector<std::string> argv = {name};
@@ -91,6 +93,7 @@ struct Case {
     const char* program;
     const char* path;
     bool on_terminal;
+    std::vector<std::string> environment = {"LC_ALL=C"};
 };
 
 // One run of the case's program on the line under limit, judged.
@@ -106,7 +109,7 @@ Result run_once(const Case& c, const Line& line, std::size_t limit, std::string&
     e2e::Run run{.program = c.path,
                  .argv = argv,
                  .output = c.on_terminal ? e2e::StandardOutput::terminal : e2e::StandardOutput::pipe,
-                 .environment = {"LC_ALL=C"},
+                 .environment = c.environment,
                  .address_space_limit = limit};
     e2e::Outcome outcome;
     if (c.on_terminal) {
@@ -171,9 +174,9 @@ std::size_t least_start(const std::vector<std::string>& argv) {
 // Room for that randomness on top of the floor.
 constexpr std::size_t layout_margin = 2 * page;
 
-void sweep(const Case& c) {
+void sweep(const Case& c, const std::vector<Line>& swept = lines) {
     const std::size_t size_above_least = mapped_size(c.path) - mapped_size(LEAST_STATIC_PROGRAM_PATH);
-    for (const Line& line : lines) {
+    for (const Line& line : swept) {
         SCOPED_TRACE(std::string(c.program) + (c.on_terminal ? " on a terminal, " : " without a terminal, ") + line.what);
         // A program larger than the least one needs that much more to start at all.
         const std::size_t floor = least_start(argv_of(c.program, line)) + size_above_least + layout_margin;
@@ -221,6 +224,25 @@ TEST(LowMemory, ArgconOnATerminal) {
 TEST(LowMemory, ArgboxOnATerminal) {
     SKIP_WHEN_SANITIZED();
     sweep({"argbox", ARGBOX_PATH, true});
+}
+
+// Under a double-byte locale, whether its name gives the code set or the locale must be loaded to
+// tell it, every run splits by the locale's code page (after the lead byte 0x95 of 932 the quote is
+// part of the character) or ends as the programs' failure handling says: never by another code page,
+// which would take the quote for one.
+TEST(LowMemory, ADoubleByteLocaleSplitsByItsCodePageOrFails) {
+    SKIP_WHEN_SANITIZED();
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS")) << e2e::localedef_missing;
+    ASSERT_TRUE(e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS", "japanese_made"))
+        << e2e::localedef_missing;
+    const std::vector<Line> lead_byte = {{"a lead byte before a quote", {"\x95\"x", "y"}, {"\x95\"x", "y"}}};
+    for (const std::string& locale : {e2e::locale_name("ja_JP", "SHIFT_JIS"), std::string("japanese_made")}) {
+        const std::vector<std::string> environment = {"LOCPATH=" + e2e::own_locale_folder().string(),
+                                                      "LC_ALL=" + locale};
+        SCOPED_TRACE(locale);
+        sweep({"argcon", ARGCON_PATH, false, environment}, lead_byte);
+        sweep({"argbox", ARGBOX_PATH, false, environment}, lead_byte);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,10 @@ void make_slow_and_nonblocking(const OutputEnds& ends, StandardOutput output) {
         setrlimit(RLIMIT_CORE, &no_core);
         const rlimit address_space{run.address_space_limit, run.address_space_limit};
         setrlimit(RLIMIT_AS, &address_space);
+    }
+    if (run.open_files_limit != 0) {
+        const rlimit open_files{static_cast<rlim_t>(run.open_files_limit), static_cast<rlim_t>(run.open_files_limit)};
+        setrlimit(RLIMIT_NOFILE, &open_files);
     }
     execve(run.program.c_str(), image.argv.data(), image.envp.data());
     _exit(127);
@@ -246,7 +251,10 @@ Outcome run_detached(const Run& run, Milliseconds timeout) {
 
 Terminal::Terminal(const Run& run) : output_(run.output) {
     const Image image(run);
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) fail("openpty");
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(run.columns);
+    size.ws_row = static_cast<unsigned short>(run.rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, run.columns != 0 ? &size : nullptr) != 0) fail("openpty");
     attributes_at_start_ = attributes();
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -262,6 +270,9 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     int status[2];
     if (pipe2(status, O_CLOEXEC) != 0) fail("pipe2");
     status_read_ = status[0];
+    int control[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0) fail("socketpair");
+    control_ = control[0];
 
     child_ = fork();
     if (child_ < 0) fail("fork");
@@ -274,7 +285,12 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
         }
         close(master_);
         close(status[0]);
+        close(control[0]);
         ::signal(SIGHUP, SIG_IGN);  // to outlive a hang-up and still report
+        sigset_t terminal_output;
+        sigemptyset(&terminal_output);
+        sigaddset(&terminal_output, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &terminal_output, nullptr);  // the leader hands the terminal over
         const pid_t job = fork();
         if (job == 0) {
             if (run.as_session_leader) {
@@ -282,13 +298,9 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
                 ioctl(slave_, TIOCSCTTY, 0);
             } else {
                 setpgid(0, 0);
-                sigset_t terminal_output, mask_before;
-                sigemptyset(&terminal_output);
-                sigaddset(&terminal_output, SIGTTOU);
-                sigprocmask(SIG_BLOCK, &terminal_output, &mask_before);
-                tcsetpgrp(slave_, getpid());
-                sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+                if (!run.in_background) tcsetpgrp(slave_, getpid());
             }
+            sigprocmask(SIG_UNBLOCK, &terminal_output, nullptr);
             ::signal(SIGHUP, run.ignore_hangup ? SIG_IGN : SIG_DFL);
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
@@ -297,8 +309,16 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
         }
         if (!run.as_session_leader) setpgid(job, job);
         if (write(status[1], &job, sizeof job) != sizeof job) _exit(1);
+        // Waits for the program, and meanwhile carries out the orders: f hands it the terminal, b takes
+        // the terminal back; both then continue it, and are answered.
         int wait_status = 0;
-        while (waitpid(job, &wait_status, 0) < 0 && errno == EINTR) {
+        while (waitpid(job, &wait_status, WNOHANG) == 0) {
+            pollfd orders{control[1], POLLIN, 0};
+            char what;
+            if (poll(&orders, 1, 5) != 1 || read(control[1], &what, 1) != 1) continue;
+            tcsetpgrp(slave_, what == 'f' ? job : getpgrp());
+            kill(-job, SIGCONT);
+            if (write(control[1], &what, 1) != 1) _exit(1);
         }
         if (write(status[1], &wait_status, sizeof wait_status) != sizeof wait_status) _exit(1);
         _exit(0);
@@ -306,6 +326,7 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
     if (null_input >= 0) close(null_input);
     close(error[1]);
     close(status[1]);
+    close(control[1]);
     if (output.child >= 0) close(output.child);
     if (read(status_read_, &job_, sizeof job_) != sizeof job_) fail("the session leader gave no pid");
     if (run.slow_nonblocking_output) wait_until_output_is_full(job_);
@@ -317,7 +338,7 @@ Terminal::~Terminal() {
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
-    for (const int descriptor : {master_, slave_, output_read_, error_read_, status_read_})
+    for (const int descriptor : {master_, slave_, output_read_, error_read_, status_read_, control_})
         if (descriptor >= 0) close(descriptor);
 }
 
@@ -326,6 +347,7 @@ void Terminal::pump(int wait_ms) {
     pollfd watched[3] = {{master_, POLLIN, 0},
                          {error_read_, POLLIN, 0},
                          {output_is_pipe ? output_read_ : -1, POLLIN, 0}};
+    if (stalled_) watched[0].fd = -1;
     if (poll(watched, 3, wait_ms) <= 0) return;
     if (watched[0].revents & POLLIN) read_available(master_, screen_);
     if (watched[1].revents != 0 && !read_available(error_read_, error_bytes_)) {
@@ -381,6 +403,23 @@ void Terminal::resize(int columns, int rows) {
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
     if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
+void Terminal::order(char what) {
+    char answer = 0;
+    if (write(control_, &what, 1) != 1 || read(control_, &answer, 1) != 1 || answer != what)
+        fail("the session leader took no order");
+}
+
+void Terminal::to_foreground() { order('f'); }
+
+void Terminal::to_background() { order('b'); }
+
+void Terminal::drain() {
+    for (std::size_t before = screen_.size() + 1; before != screen_.size();) {
+        before = screen_.size();
+        pump(200);
+    }
 }
 
 void Terminal::signal(int number) {

@@ -34,7 +34,12 @@ struct Run {
     bool ignore_hangup = false;              // Terminal: started with SIGHUP ignored, as under nohup
     bool as_session_leader = false;          // Terminal: the program leads the session itself, its own
                                              // process group orphaned, as a terminal emulator starts it
+    bool in_background = false;              // Terminal: started as a shell starts a job with &, the
+                                             // terminal left to the leader's own group
+    int columns = 0;                         // Terminal: the terminal's size at the start; 0: the
+    int rows = 0;                            // pseudo-terminal's own
     std::size_t address_space_limit = 0;     // RLIMIT_AS of the program in bytes, core files off; 0: none
+    int open_files_limit = 0;                // RLIMIT_NOFILE of the program; 0: as inherited
     bool slow_nonblocking_output = false;    // run_detached with a pipe or pseudo_terminal, or Terminal with
                                              // terminal: standard output non-blocking (O_NONBLOCK on the
                                              // open file that the program shares, as a parent may leave it),
@@ -82,6 +87,16 @@ public:
     void resize(int columns, int rows);
     // Sends a signal to the program, as kill(1) from another terminal would.
     void signal(int number);
+    // As a shell's fg: the terminal's foreground becomes the program's group, which is continued.
+    void to_foreground();
+    // As a shell's bg after a stop: the leader's own group takes the terminal's foreground, and the
+    // program's group is continued.
+    void to_background();
+    // While stalled, the screen is not read, as a pane that has stopped reading: once the terminal's
+    // buffer is full, the program's writes find no room.
+    void stall(bool stalled) { stalled_ = stalled; }
+    // Reads the screen until nothing more has come for a while (the program is stopped or waits).
+    void drain();
     // True once the program is stopped; false when it is not within timeout.
     bool wait_until_stopped(Milliseconds timeout = Milliseconds{5000});
     // True once no signal waits to be delivered to the program; false when one still does after timeout.
@@ -98,6 +113,7 @@ public:
 
 private:
     void pump(int wait_ms);
+    void order(char what);
 
     StandardOutput output_;
     int master_ = -1;
@@ -107,6 +123,8 @@ private:
     pid_t child_ = -1;      // the session leader
     pid_t job_ = -1;        // the program
     int status_read_ = -1;  // the leader reports the program's pid, then its wait status
+    int control_ = -1;      // orders to the leader (to_foreground, to_background), and its replies
+    bool stalled_ = false;
     bool reaped_ = false;
     int wait_status_ = 0;
     termios attributes_at_start_{};

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ bool cursor_visible(const std::string& screen) {
     return shown != std::string::npos && shown > hidden;
 }
 
+// For a program that has stopped: true once the cursor is shown after it was hidden last. What it
+// wrote just before the stop may reach the screen a little later.
+bool cursor_shown_again(e2e::Terminal& terminal) {
+    const std::size_t hidden = terminal.screen().rfind(hide_cursor);
+    return hidden == std::string::npos || terminal.wait_for_text(show_cursor, e2e::Milliseconds{5000}, hidden);
+}
+
 void wait_until_waiting(e2e::Terminal& terminal, const Program& program) {
     ASSERT_TRUE(terminal.wait_for_text(program.ready));
     ASSERT_TRUE(terminal.wait_for_raw_input());
@@ -84,25 +92,28 @@ TEST(HeldTerminal, EndingSignalsGiveTheTerminalBackAndEndTheProgramBySignal) {
     }
 }
 
+// SIGTSTP as Ctrl+Z sends it, and SIGTTIN and SIGTTOU, which stop a job as well.
 TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
-    for (const Program& program : programs) {
-        SCOPED_TRACE(program.name);
-        e2e::Terminal terminal(program.run);
-        wait_until_waiting(terminal, program);
-        terminal.signal(SIGTSTP);
-        ASSERT_TRUE(terminal.wait_until_stopped());
-        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
-        EXPECT_TRUE(cursor_visible(terminal.screen()));
-        const std::size_t stopped_at = terminal.screen().size();
+    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(std::string(program.name) + ", signal " + std::to_string(stop));
+            e2e::Terminal terminal(program.run);
+            wait_until_waiting(terminal, program);
+            terminal.signal(stop);
+            ASSERT_TRUE(terminal.wait_until_stopped());
+            expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+            EXPECT_TRUE(cursor_shown_again(terminal));
+            const std::size_t stopped_at = terminal.screen().size();
 
-        terminal.signal(SIGCONT);
-        ASSERT_TRUE(terminal.wait_for_raw_input());
-        // argbox draws its box once more; argcon's prompt is not written again.
-        if (program.redraws)
-            EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, stopped_at));
-        else
-            EXPECT_EQ(terminal.screen().size(), stopped_at);
-        press_key_and_expect_terminal_back(terminal, program);
+            terminal.signal(SIGCONT);
+            ASSERT_TRUE(terminal.wait_for_raw_input());
+            // argbox draws its box once more; argcon's prompt is not written again.
+            if (program.redraws)
+                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::Milliseconds{5000}, stopped_at));
+            else
+                EXPECT_EQ(terminal.screen().size(), stopped_at);
+            press_key_and_expect_terminal_back(terminal, program);
+        }
     }
 }
 
@@ -126,7 +137,7 @@ TEST(HeldTerminal, StopsCloseTogether) {
             ASSERT_TRUE(terminal.wait_until_stopped());
             expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
         }
-        EXPECT_TRUE(cursor_visible(terminal.screen()));
+        EXPECT_TRUE(cursor_shown_again(terminal));
         terminal.signal(SIGCONT);
         ASSERT_TRUE(terminal.wait_for_raw_input());
         press_key_and_expect_terminal_back(terminal, program);
@@ -279,6 +290,190 @@ TEST(HeldTerminal, EscapeBeforeASequenceIsAlt) {
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_EQ(terminal.queued_input(), "");
+}
+
+// argbox with a box of some 30,000 bytes on a terminal of 300 by 100: more than the terminal takes
+// before it is read.
+e2e::Run box_larger_than_the_terminal_takes() {
+    e2e::Run run = programs[1].run;
+    run.columns = 300;
+    run.rows = 100;
+    std::string text;
+    while (text.size() < 29000) text += "abcdefg ";
+    run.argv = {"argbox", text};
+    return run;
+}
+
+// The terminal belongs to the foreground job. Started in the background (as `argbox x &` is), a
+// program stops before it changes the terminal or writes its box, stops again when continued in the
+// background (bg), and takes the terminal once it is brought to the foreground (fg).
+TEST(JobControl, StartedInTheBackgroundTheProgramWaitsForTheForeground) {
+    for (const bool continued_in_background_first : {false, true}) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(std::string(program.name) + (continued_in_background_first ? ", bg first" : ""));
+            e2e::Run run = program.run;
+            run.in_background = true;
+            e2e::Terminal terminal(run);
+            ASSERT_TRUE(terminal.wait_until_stopped());
+            if (continued_in_background_first) {
+                terminal.to_background();
+                ASSERT_TRUE(terminal.wait_until_stopped());
+            }
+            terminal.drain();
+            expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+            EXPECT_EQ(terminal.screen().find(hide_cursor), std::string::npos);
+            EXPECT_EQ(terminal.screen().find("[ OK ]"), std::string::npos);
+
+            terminal.to_foreground();
+            wait_until_waiting(terminal, program);
+            press_key_and_expect_terminal_back(terminal, program);
+        }
+    }
+}
+
+// Started in the background with SIGTTOU ignored, a program cannot stop to wait for the foreground:
+// the terminal is left alone, argcon's wait fails (255), argbox writes its text to standard output.
+TEST(JobControl, InTheBackgroundWithoutAStopTheTerminalIsLeftAlone) {
+    const struct {
+        const char* path;
+        const char* name;
+        int status;
+        std::string_view written;  // on standard output
+    } cases[] = {{ARGCON_PATH, "argcon", 255, "Press any key to exit."}, {ARGBOX_PATH, "argbox", 0, "Orvanel.\nx"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const e2e::Run run{.program = "/bin/sh",
+                           .argv = {"sh", "-c", std::string("trap '' TTOU; exec ") + row.path + " x"},
+                           .environment = {"LC_ALL=C"},
+                           .in_background = true};
+        e2e::Terminal terminal(run);
+        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, row.status);
+        EXPECT_NE(outcome.standard_output.find(row.written), std::string::npos) << outcome.standard_output;
+        EXPECT_EQ(terminal.screen().find(hide_cursor), std::string::npos);
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+    }
+}
+
+// Stopped and then continued in the background, the program writes nothing, whatever comes (a
+// resize; for argbox the rest of a box it was drawing when the stop came, with the screen stalled
+// so that the draw could not end), stops again, and once in the foreground draws its box afresh.
+TEST(JobControl, ContinuedInTheBackgroundTheProgramWritesNothing) {
+    const e2e::Run big_box = box_larger_than_the_terminal_takes();
+    const struct {
+        const char* name;
+        const Program& program;
+        e2e::Run run;
+        bool stop_while_drawing;
+    } cases[] = {
+        {"argcon", programs[0], programs[0].run, false},
+        {"argbox", programs[1], programs[1].run, false},
+        {"argbox drawing a box larger than the terminal's buffer", programs[1], big_box, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        e2e::Terminal terminal(row.run);
+        if (row.stop_while_drawing) {
+            terminal.stall(true);
+            ASSERT_TRUE(terminal.wait_for_raw_input());
+        } else {
+            wait_until_waiting(terminal, row.program);
+        }
+        terminal.signal(SIGTSTP);
+        terminal.stall(false);
+        ASSERT_TRUE(terminal.wait_until_stopped());
+        terminal.drain();
+        const std::size_t stopped_at = terminal.screen().size();
+
+        terminal.to_background();
+        terminal.resize(120, 40);
+        terminal.signal(SIGWINCH);  // the terminal tells only its foreground group; kill(1) tells any
+        terminal.drain();
+        EXPECT_EQ(terminal.screen().size(), stopped_at);
+        EXPECT_TRUE(terminal.wait_until_stopped());
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+
+        terminal.to_foreground();
+        ASSERT_TRUE(terminal.wait_for_raw_input());
+        if (row.program.redraws) {
+            EXPECT_TRUE(terminal.wait_for_text(row.program.ready, e2e::Milliseconds{5000}, stopped_at));
+        }
+        press_key_and_expect_terminal_back(terminal, row.program);
+    }
+}
+
+// Resizes every 20 ms do not keep a key out: Esc ends the wait while they go on.
+TEST(HeldTerminal, EscapeEndsTheWaitDuringAStormOfResizes) {
+    for (const auto& [program, status] : {std::pair<const Program&, int>{programs[0], 27}, {programs[1], 0}}) {
+        SCOPED_TRACE(program.name);
+        e2e::Terminal terminal(program.run);
+        wait_until_waiting(terminal, program);
+        std::atomic<bool> storming{true};
+        std::thread storm([&] {
+            for (int round = 0; storming; ++round) {
+                terminal.resize(round % 2 == 0 ? 60 : 80, 24);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        terminal.send("\x1b");
+        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{10000});
+        storming = false;
+        storm.join();
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, status);
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+    }
+}
+
+// With only four or five descriptors to open, the wait still reads its key raw: not echoed, and
+// without waiting for an Enter.
+TEST(HeldTerminal, FewDescriptorsLeftTheKeyIsStillReadRaw) {
+    for (const int limit : {4, 5}) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(std::string(program.name) + ", " + std::to_string(limit) + " descriptors");
+            e2e::Run run = program.run;
+            run.open_files_limit = limit;
+            e2e::Terminal terminal(run);
+            wait_until_waiting(terminal, program);
+            const std::size_t before_key = terminal.screen().size();
+            press_key_and_expect_terminal_back(terminal, program);
+            EXPECT_EQ(terminal.screen().find(program.key, before_key), std::string::npos);  // not echoed
+        }
+    }
+}
+
+// On a screen that reads nothing (the box is larger than the terminal takes, and nothing is read),
+// a signal still stops or ends the program: what it writes on the way waits for a short while only.
+// The terminal's attributes are back, though the bytes that leave the alternate screen found no room.
+TEST(HeldTerminal, SignalsActWhenTheScreenReadsNothing) {
+    const struct {
+        const char* name;
+        std::vector<int> signals;  // a stop among them is waited for, then continued
+        int ending;
+    } cases[] = {
+        {"SIGTERM", {SIGTERM}, SIGTERM},
+        {"SIGINT", {SIGINT}, SIGINT},
+        {"SIGTSTP, continued, SIGHUP", {SIGTSTP, SIGHUP}, SIGHUP},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        e2e::Terminal terminal(box_larger_than_the_terminal_takes());
+        terminal.stall(true);
+        ASSERT_TRUE(terminal.wait_for_raw_input());
+        for (const int number : row.signals) {
+            terminal.signal(number);
+            if (number == SIGTSTP) {
+                ASSERT_TRUE(terminal.wait_until_stopped());
+                terminal.signal(SIGCONT);
+                ASSERT_TRUE(terminal.wait_for_raw_input());
+            }
+        }
+        const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{5000});
+        EXPECT_FALSE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, row.ending);
+        expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+    }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,7 +222,10 @@ TEST(ExplainRoleNames, AreDistinctLowerCaseWords) {
     std::set<std::string> names;
     for (unsigned role = 0; role < byte_role_count; ++role) {
         const std::string name = role_name(static_cast<ByteRole>(role));
-        EXPECT_TRUE(std::regex_match(name, std::regex("[a-z]+(-[a-z]+)*"))) << name;
+        // Lower-case words joined by single hyphens.
+        bool words = !name.empty() && name.front() != '-' && name.back() != '-' && name.find("--") == std::string::npos;
+        for (const char character : name) words = words && ((character >= 'a' && character <= 'z') || character == '-');
+        EXPECT_TRUE(words) << name;
         names.insert(name);
     }
     EXPECT_EQ(names.size(), byte_role_count);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -15,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/made_locale.h"
 
 namespace {
 
@@ -30,11 +33,13 @@ TEST(CodePageOfCharset, EveryMappedNameGivesItsCodePage) {
         {"SHIFT_JIS", 932}, {"SJIS", 932},   {"CP932", 932}, {"GBK", 936},      {"GB2312", 936},
         {"GB18030", 936},   {"EUC-KR", 949}, {"CP949", 949}, {"BIG5", 950},     {"JOHAB", 1361},
         {"UTF-8", 65001},
-        // The case of a name does not matter.
+        // Neither the case of a name nor anything but its letters and digits matters.
         {"Shift_JIS", 932}, {"gb18030", 936}, {"Big5", 950}, {"johab", 1361}, {"utf-8", 65001},
+        {"shiftjis", 932}, {"sjis", 932}, {"euckr", 949}, {"eucKR", 949}, {"utf8", 65001}, {"UTF_8", 65001},
+        {"gb-2312", 936},
         // Every other character set is single-byte to the stand-in.
         {"ANSI_X3.4-1968", 1252}, {"ISO-8859-1", 1252}, {"EUC-JP", 1252}, {"BIG5-HKSCS", 1252},
-        {"KOI8-R", 1252}, {"", 1252},
+        {"KOI8-R", 1252}, {"", 1252}, {"UTF-8x", 1252}, {"UTF-16", 1252}, {"SJIS2", 1252}, {"BIG", 1252},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.charset);
@@ -144,10 +149,14 @@ TEST(CodePageNamedBy, ThePagesANameAloneSettles) {
         {nullptr, 1252}, {"C", 1252}, {"POSIX", 1252},
         {"C.UTF-8", 65001}, {"en_US.UTF-8", 65001}, {"de_DE.utf8", 65001}, {"ja_JP.UTF-8", 65001},
         {"sr_RS.UTF-8@latin", 65001}, {"xx.Utf-8", 65001},
-        // Names that may stand for a double-byte locale, or whose codeset is something else.
-        {"ja_JP.SJIS", 0}, {"zh_CN.GB18030", 0}, {"ko_KR.JOHAB", 0}, {"zh_TW.BIG5", 0}, {"ja_JP", 0},
-        {"japanese", 0}, {"en_US", 0}, {"en_US.UTF-16", 0}, {"en_US.UTF-8x", 0}, {"C.", 0}, {"c", 0},
-        {"/tmp/locales/ja.utf8", 0}, {"UTF-8", 0},
+        // The codeset part of any other name settles it too, as code_page_of_charset reads it.
+        {"ja_JP.SJIS", 932}, {"ja_JP.sjis", 932}, {"xx_YY.Shift_JIS@mod", 932}, {"zh_CN.GB18030", 936},
+        {"zh_CN.gbk", 936}, {"ko_KR.eucKR", 949}, {"ko_KR.EUC-KR", 949}, {"ko_KR.JOHAB", 1361},
+        {"zh_TW.BIG5", 950}, {"ja_JP.eucJP", 1252}, {"en_US.ISO-8859-1", 1252}, {"en_US.UTF-16", 1252},
+        {"en_US.UTF-8x", 1252},
+        // Names without a codeset, or with an empty one, may stand for any character set.
+        {"ja_JP", 0}, {"japanese", 0}, {"korean", 0}, {"en_US", 0}, {"zh_TW@mod", 0}, {"C.", 0},
+        {"ko_KR.@mod", 0}, {"c", 0}, {"/tmp/locales/ja.utf8", 0}, {"/tmp/ja_JP.SJIS", 0}, {"UTF-8", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name == nullptr ? "(none)" : c.name);
@@ -205,44 +214,62 @@ TEST_F(LocaleVariables, LcAllThenLcCtypeThenLangTheFirstThatIsNotEmpty) {
 namespace {
 
 // In a fresh process (the test binary started again for the statement, so that nothing has settled
-// the code page yet): the locale variables set as given (nullptr: unset), then GetACP's first answer,
-// whether the C library is still in the C locale, GetACP's answer once the variables name another
-// locale, and the bytes CharNextA steps over at 81 40, on standard error; then the end of the process.
-[[noreturn]] void report_code_page(const char* lc_all, const char* lang) {
+// the code page yet): the locale variables set as given (nullptr: unset), LOCPATH naming the test's
+// own locales, under a limit on the data segment when limited (the highest there is, which nothing
+// reaches); then GetACP's first answer, whether the C library is still in the C locale, GetACP's
+// answer once the variables name another locale, the bytes CharNextA steps over at 81 40 and whether
+// the code page is known, on standard error; then the end of the process.
+[[noreturn]] void report_code_page(const char* lc_all, const char* lang, bool limited) {
     unsetenv("LC_CTYPE");
     if (lc_all == nullptr) unsetenv("LC_ALL"); else setenv("LC_ALL", lc_all, 1);
     if (lang == nullptr) unsetenv("LANG"); else setenv("LANG", lang, 1);
+    setenv("LOCPATH", e2e::own_locale_folder().c_str(), 1);
+    const rlimit high{RLIM_INFINITY - 1, RLIM_INFINITY};
+    if (limited && setrlimit(RLIMIT_DATA, &high) != 0) _exit(2);
     const std::uint32_t first = platform::GetACP();
     const bool untouched = std::strcmp(setlocale(LC_CTYPE, nullptr), "C") == 0;
     setenv("LC_ALL", "C", 1);
     const std::uint32_t later = platform::GetACP();
     const char pair[] = "\x81\x40";
-    std::fprintf(stderr, "first %u, untouched %d, later %u, step %d\n", static_cast<unsigned>(first), untouched,
-                 static_cast<unsigned>(later), static_cast<int>(platform::CharNextA(pair) - pair));
+    std::fprintf(stderr, "first %u, untouched %d, later %u, step %d, known %d\n", static_cast<unsigned>(first),
+                 untouched, static_cast<unsigned>(later), static_cast<int>(platform::CharNextA(pair) - pair),
+                 platform_posix::code_page_known());
     std::fflush(stderr);
     _exit(0);
 }
 
-// A UTF-8 locale name gives 65001 whether or not that locale is installed, without taking the locale;
-// any other name the C library cannot load leaves the C locale and 1252. Either answer holds for the
-// rest of the process, and the stepping follows it.
+// A name with a codeset part gives that character set's code page whether or not the locale is
+// installed, without taking the locale; any other name is loaded, and where the C library cannot load
+// it the C locale and 1252 stay, but only where no limit on memory could have made the load fail:
+// under one, the code page is not known. Each answer holds for the rest of the process, and the
+// stepping follows it.
 TEST(GetACP, SettledOnceWhetherOrNotTheLocaleIsInstalled) {
+    // A Shift_JIS locale whose name has no codeset part.
+    if (!e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS", "japanese_made"))
+        GTEST_SKIP() << e2e::localedef_missing;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         const char* lc_all;
         const char* lang;
+        bool limited;
         const char* report;
     } cases[] = {
-        {"xx_YY.UTF-8", nullptr, "first 65001, untouched 1, later 65001, step 1"},  // not installed
-        {nullptr, "xx_YY.utf8", "first 65001, untouched 1, later 65001, step 1"},   // not installed, by LANG
-        {"C.UTF-8", nullptr, "first 65001, untouched 1, later 65001, step 1"},
-        {"xx_YY.SJIS", nullptr, "first 1252, untouched [01], later 1252, step 1"},  // not installed
-        {"xx_YY", nullptr, "first 1252, untouched [01], later 1252, step 1"},
-        {nullptr, nullptr, "first 1252, untouched 1, later 1252, step 1"},
+        {"xx_YY.UTF-8", nullptr, false, "first 65001, untouched 1, later 65001, step 1, known 1"},  // not installed
+        {nullptr, "xx_YY.utf8", false, "first 65001, untouched 1, later 65001, step 1, known 1"},   // by LANG
+        {"C.UTF-8", nullptr, false, "first 65001, untouched 1, later 65001, step 1, known 1"},
+        {"xx_YY.SJIS", nullptr, true, "first 932, untouched 1, later 932, step 2, known 1"},  // not installed
+        {nullptr, "ko_KR.eucKR", true, "first 949, untouched 1, later 949, step 2, known 1"},
+        {"japanese_made", nullptr, false, "first 932, untouched 0, later 932, step 2, known 1"},
+        {"japanese_made", nullptr, true, "first 932, untouched 0, later 932, step 2, known 1"},
+        {"xx_YY", nullptr, false, "first 1252, untouched 1, later 1252, step 1, known 1"},
+        {"xx_YY", nullptr, true, "first 1252, untouched 1, later 1252, step 1, known 0"},
+        {nullptr, nullptr, true, "first 1252, untouched 1, later 1252, step 1, known 1"},
+        {"C", nullptr, true, "first 1252, untouched 1, later 1252, step 1, known 1"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " / " + (c.lang ? c.lang : "-"));
-        EXPECT_EXIT(report_code_page(c.lc_all, c.lang), testing::ExitedWithCode(0), c.report);
+        SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " / " + (c.lang ? c.lang : "-") +
+                     (c.limited ? ", limited" : ""));
+        EXPECT_EXIT(report_code_page(c.lc_all, c.lang, c.limited), testing::ExitedWithCode(0), c.report);
     }
 }
 
