@@ -22,8 +22,19 @@ export function isKnownCodePage(codePage) {
   return byId.has(codePage);
 }
 
+// A flag for each byte value that leads a two-byte character in the code page, made once.
+const leadTables = {};
+function leadTable(codePage) {
+  if (!leadTables[codePage]) {
+    const table = new Uint8Array(256);
+    for (const [low, high] of byId.get(codePage).leadBytes) table.fill(1, low, high + 1);
+    leadTables[codePage] = table;
+  }
+  return leadTables[codePage];
+}
+
 export function isLeadByte(codePage, byte) {
-  return byId.get(codePage).leadBytes.some(([low, high]) => byte >= low && byte <= high);
+  return leadTable(codePage)[byte] === 1;
 }
 
 export const isLoneSurrogate = (character) => /^[\uD800-\uDFFF]$/.test(character);
@@ -210,4 +221,44 @@ export function textOf(bytes, codePage) {
 // Standard output as it arrives: CR and LF shown as marks, a line break after each LF.
 export function visibleOutput(bytes, codePage) {
   return textOf(bytes, codePage).replace(/\u240D/g, '<CR>').replace(/\u240A/g, '<LF>\n');
+}
+
+// The size of the character that begins at each byte of bytes (1 to 4), 0 for a byte inside one: a
+// lead byte and the byte after it are one character, and under UTF-8 every well-formed sequence.
+export function characterSizes(bytes, codePage) {
+  const sizes = new Uint8Array(bytes.length);
+  const utf8 = codePage === 65001;
+  const leads = leadTable(codePage);
+  for (let at = 0; at < bytes.length;) {
+    let size = 1;
+    if (utf8) {
+      const byte = bytes[at];
+      const wanted = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 && byte <= 0xDF ? 2 : 1;
+      if (wanted > 1 && at + wanted <= bytes.length && characterGlyph(bytes.subarray(at, at + wanted), codePage) !== null) size = wanted;
+    } else if (at + 1 < bytes.length && leads[bytes[at]] === 1) {
+      size = 2;
+    }
+    sizes[at] = size;
+    at += size;
+  }
+  return sizes;
+}
+
+const strictDecoders = {};
+const controlPicture = (unit) => (unit === 0x7F ? '\u2421' : unit === 0x20 ? '\u2420' : String.fromCharCode(0x2400 + unit));
+
+// One character's bytes as something to see: the character, a control byte or the space as its
+// picture; null when they are no character of the code page or one that draws nothing.
+export function characterGlyph(bytes, codePage) {
+  if (bytes.length === 1 && (bytes[0] <= 0x20 || bytes[0] === 0x7F)) return controlPicture(bytes[0]);
+  const label = decoderLabels[codePage];
+  if (!label) return bytes.length === 1 && bytes[0] < 0x80 ? String.fromCharCode(bytes[0]) : null;
+  strictDecoders[codePage] ??= new TextDecoder(label, { fatal: true });
+  let character;
+  try {
+    character = strictDecoders[codePage].decode(bytes);
+  } catch {
+    return null;
+  }
+  return [...character].length === 1 && !/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\uFFFD]/u.test(character) ? character : null;
 }

@@ -1,5 +1,7 @@
 // The page's state in the URL fragment, so that a link opens the same view:
 // #mode=arguments&cp=932&out=pipe&path=C%3A%5Cp.exe&arg=a%20b&arg=   or   #mode=line&line=...
+// and, when a byte of the explained line is selected, byte=17 (line mode) or byte=console:17 or
+// byte=dialog:17 (a byte of a line the arguments mode wrote); hex=on when each byte's hex is shown.
 // Every byte string is percent-encoded byte for byte (never as UTF-8 text): each byte outside the
 // unreserved characters is %XX. A part that is unknown or broken is left out and named, and its
 // default stays.
@@ -37,9 +39,12 @@ function decodedBytes(text) {
   return Uint8Array.from(bytes);
 }
 
-// state: { mode, line, args, codePage, output, path } (line, path and each of args a Uint8Array).
+// state: { mode, line, args, codePage, output, path, byte, hex } (line, path and each of args a
+// Uint8Array, byte { view, index } or null, hex a boolean).
 export function fragmentOf(state) {
   const parts = [`mode=${state.mode}`, `cp=${state.codePage}`, `out=${state.output}`, `path=${encodedBytes(state.path)}`];
+  if (state.hex) parts.push('hex=on');
+  if (state.byte) parts.push(`byte=${state.byte.view === 'line' ? '' : `${state.byte.view}:`}${state.byte.index}`);
   if (state.mode === 'line') parts.push(`line=${encodedBytes(state.line)}`);
   else for (const argument of state.args) parts.push(`arg=${encodedBytes(argument)}`);
   return `#${parts.join('&')}`;
@@ -59,7 +64,7 @@ export function stateOf(fragment, outputKinds) {
     const name = equals < 0 ? part : part.slice(0, equals);
     const value = equals < 0 ? null : part.slice(equals + 1);
     const shown = part.length > 40 ? `${part.slice(0, 40)}…` : part;
-    if (value === null || !['mode', 'cp', 'out', 'path', 'line', 'arg'].includes(name)) {
+    if (value === null || !['mode', 'cp', 'out', 'path', 'line', 'arg', 'byte', 'hex'].includes(name)) {
       ignored.push(`“${shown}” (not a part of the page's state)`);
       continue;
     }
@@ -74,6 +79,13 @@ export function stateOf(fragment, outputKinds) {
     } else if (name === 'cp') {
       if (/^[0-9]+$/.test(value) && isKnownCodePage(Number(value))) state.codePage = Number(value);
       else ignored.push(`“${shown}” (not a code page the programs know)`);
+    } else if (name === 'byte') {
+      const [, view = 'line', index] = value.match(/^(?:(console|dialog):)?(0|[1-9][0-9]{0,4})$/) ?? [];
+      if (index !== undefined) state.byte = { view, index: Number(index) };
+      else ignored.push(`“${shown}” (a byte is its index, after console: or dialog: in the arguments mode)`);
+    } else if (name === 'hex') {
+      if (value === 'on') state.hex = true;
+      else ignored.push(`“${shown}” (hex is on or left out)`);
     } else if (name === 'out') {
       if (outputKinds.includes(value)) state.output = value;
       else ignored.push(`“${shown}” (the output is one of ${outputKinds.join(', ')})`);

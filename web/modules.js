@@ -322,53 +322,81 @@ export async function runQuote(program, path, args, codePage) {
 }
 
 // What both rule sets make of line (checked bytes, as moduleName) in code page codePage, from the
-// explain module (platform/wasm/explain_start.cpp): for each, { text, elements, bytes }: the text
-// walked, the elements cut (element 0 first) and one record per byte of text,
-// { element, copied, role, sentence }.
-export async function runExplain(line, moduleName, codePage) {
+// explain module (platform/wasm/explain_start.cpp), as the page reads it: for each rule set a walk
+// { text, elementCount, element, copied, role, sentence, roles, sentences }: the text walked, the
+// number of elements cut, and for each byte of text its element (Int32Array, -1 for none), whether it
+// is copied (Uint8Array, 1 or 0), its role (Uint8Array, an index into roles, the roles' names) and its
+// sentence (Uint32Array, an index into sentences). Everything is copied out of the module's memory,
+// with no object per byte: a 32767-byte line is read in a few milliseconds. With { elements: true },
+// each walk also holds elements, the Uint8Arrays cut (element 0 first).
+export async function explainLine(line, moduleName, codePage, { elements = false } = {}) {
   const { numbers } = await moduleNumbers('explain');
-  return inTurn('explain', async (module, wasmMemory) => {
-    const { exports } = await WebAssembly.instantiate(module, imports({}, wasmMemory));
-    if (exports.explain(put(exports, wasmMemory, line, true), put(exports, wasmMemory, moduleName, true), codePage) !== 1) {
-      throw new Error('explain.wasm: no memory for the explanation');
+  return inTurn('explain', (module, wasmMemory) => explainInstance(module, wasmMemory, numbers, line, moduleName, codePage, elements));
+}
+
+async function explainInstance(module, wasmMemory, numbers, line, moduleName, codePage, elements) {
+  const { exports } = await WebAssembly.instantiate(module, imports({}, wasmMemory));
+  if (exports.explain(put(exports, wasmMemory, line, true), put(exports, wasmMemory, moduleName, true), codePage) !== 1) {
+    throw new Error('explain.wasm: no memory for the explanation');
+  }
+  const memory = new Uint8Array(wasmMemory.buffer);
+  const view = new DataView(wasmMemory.buffer);
+  const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(wasmMemory, exports.role_name(role))));
+  const size = numbers['explanation.size'];
+  const words = new Uint32Array(wasmMemory.buffer);
+  const [elementAt, copiedAt, roleAt, quoteAt, byteAt, runIndexAt, runLengthAt] = ['element', 'copied', 'role', 'quote', 'byte', 'run_index', 'run_length']
+    .map((name) => numbers[`explanation.${name}`]);
+  // A sentence depends on the rules and on the record's role, quote, byte and run alone (explain.h), and
+  // a line's bytes have few kinds: each sentence is made once. A run is shorter than 32768 bytes.
+  const sentences = [];
+  const sentenceIndexes = new Map();
+  const sentenceOf = (rules, at) => {
+    const kind = ((rules * roles.length + memory[at + roleAt]) * roles.length + memory[at + quoteAt]) * 256 + memory[at + byteAt];
+    const key = (kind * 32768 + words[(at + runIndexAt) / 4]) * 32768 + words[(at + runLengthAt) / 4];
+    let index = sentenceIndexes.get(key);
+    if (index === undefined) {
+      const text = exports.sentence(rules, at);
+      index = sentences.push(String.fromCharCode(...memory.subarray(text, text + exports.sentence_length()))) - 1;
+      sentenceIndexes.set(key, index);
     }
-    const memory = new Uint8Array(wasmMemory.buffer);
-    const view = new DataView(wasmMemory.buffer);
-    const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(wasmMemory, exports.role_name(role))));
-    const size = numbers['explanation.size'];
-    const words = new Uint32Array(wasmMemory.buffer);
-    const [element, copied, role, quote, byte, runIndex, runLength] = ['element', 'copied', 'role', 'quote', 'byte', 'run_index', 'run_length']
-      .map((name) => numbers[`explanation.${name}`]);
-    // A sentence depends on the rules and on the record's role, quote, byte and run alone (explain.h), and
-    // a line's bytes have few kinds: each sentence is made once. A run is shorter than 32768 bytes.
-    const sentences = new Map();
-    const sentenceOf = (rules, at) => {
-      const kind = ((rules * roles.length + memory[at + role]) * roles.length + memory[at + quote]) * 256 + memory[at + byte];
-      const key = (kind * 32768 + words[(at + runIndex) / 4]) * 32768 + words[(at + runLength) / 4];
-      let sentence = sentences.get(key);
-      if (sentence === undefined) {
-        const text = exports.sentence(rules, at);
-        sentence = String.fromCharCode(...memory.subarray(text, text + exports.sentence_length()));
-        sentences.set(key, sentence);
-      }
-      return sentence;
+    return index;
+  };
+  const walkOf = (rules) => {
+    const length = exports.text_length(rules);
+    const records = exports.records(rules);
+    const walk = {
+      text: memory.slice(exports.text(rules), exports.text(rules) + length), elementCount: exports.element_count(rules),
+      element: new Int32Array(length), copied: new Uint8Array(length), role: new Uint8Array(length), sentence: new Uint32Array(length),
+      roles, sentences,
     };
-    // Everything is copied out of the memory, which goes on to the next run.
-    const explained = (rules) => {
-      const records = exports.records(rules);
-      const bytes = Array.from({ length: exports.text_length(rules) }, (_, index) => {
-        const at = records + index * size;
-        return {
-          element: view.getInt32(at + element, true),
-          copied: memory[at + copied] !== 0,
-          role: roles[memory[at + role]],
-          sentence: sentenceOf(rules, at),
-        };
+    for (let index = 0, at = records; index < length; index++, at += size) {
+      walk.element[index] = view.getInt32(at + elementAt, true);
+      walk.copied[index] = memory[at + copiedAt] === 0 ? 0 : 1;
+      walk.role[index] = memory[at + roleAt];
+      walk.sentence[index] = sentenceOf(rules, at);
+    }
+    if (elements) {
+      walk.elements = Array.from({ length: walk.elementCount }, (_, index) => {
+        const start = exports.element(rules, index);
+        return memory.slice(start, memory.indexOf(0, start));
       });
-      const text = exports.text(rules);
-      const elements = Array.from({ length: exports.element_count(rules) }, (_, index) => stringAt(wasmMemory, exports.element(rules, index)));
-      return { text: memory.slice(text, text + exports.text_length(rules)), elements, bytes };
-    };
-    return { console: explained(numbers['rules.console']), dialog: explained(numbers['rules.dialog']) };
-  });
+    }
+    return walk;
+  };
+  return { console: walkOf(numbers['rules.console']), dialog: walkOf(numbers['rules.dialog']) };
+}
+
+// The record of the byte at index of a walk: { element, copied, role, sentence }.
+export function recordOf(walk, index) {
+  return {
+    element: walk.element[index], copied: walk.copied[index] === 1, role: walk.roles[walk.role[index]], sentence: walk.sentences[walk.sentence[index]],
+  };
+}
+
+// What both rule sets make of line, as orvanel.explain gives it: for each, { text, elements, bytes },
+// bytes one record per byte of text (see recordOf).
+export async function runExplain(line, moduleName, codePage) {
+  const walks = await explainLine(line, moduleName, codePage, { elements: true });
+  const explained = (walk) => ({ text: walk.text, elements: walk.elements, bytes: Array.from(walk.text, (_, index) => recordOf(walk, index)) });
+  return { console: explained(walks.console), dialog: explained(walks.dialog) };
 }

@@ -1,6 +1,6 @@
 // The page: what the user enters (a raw line, or the arguments and the program path), both programs
 // run on it, and what each shows; the state kept in the URL fragment.
-import { runArgcon, runQuote, moduleNumbers, defaultModuleNames, outputFileTypes } from './modules.js';
+import { runArgcon, runQuote, explainLine, moduleNumbers, defaultModuleNames, outputFileTypes } from './modules.js';
 import { argboxJob, startWorkerAhead } from './argbox-job.js';
 import {
   codePages, parseField, encodeText, fieldText, escapedBytes, hexBytes, hexByte, textOf, visibleOutput,
@@ -8,6 +8,7 @@ import {
 import { keyRecord, flagNames } from './keys.js';
 import { orvanel, bytesProblem } from './api.js';
 import { fragmentOf, stateOf } from './link.js';
+import { explainedView, partingSentence, additionsSentence, fillMarks } from './explain-view.js';
 
 self.orvanel = orvanel;
 const { boxStyles } = await moduleNumbers('argbox');
@@ -32,6 +33,17 @@ let argboxRunning = { cancel() {} };
 // The last views drawn, drawn again when more of them is asked for.
 let argconShown = () => {};
 let boxShown = () => {};
+// The explained views, made at the start: the line under both rule sets, and in the arguments mode
+// each line written under its own; the view whose byte is selected, and the byte a link selects,
+// applied once the view it names is drawn.
+let views = null;
+let selectedView = null;
+let linkByte = null;
+// The elements of the byte each view shows, by program ({ argcon, argbox }, -1 for none): the lists
+// mark those of the views of the mode.
+const shownElements = { line: {}, console: {}, dialog: {} };
+// The last state read from the page, kept in the link with the selected byte.
+let lastPage = null;
 // The key pressed for argcon's run on what the page shows ({ record, name }): null before a key, and
 // again after any change of what the programs run on.
 let pressed = null;
@@ -286,7 +298,7 @@ function writeLink() {
     linkState = null;
     return;
   }
-  const fragment = fragmentOf(linkState);
+  const fragment = fragmentOf({ ...linkState, byte: selectedByte(), hex: $('explain-hex').checked });
   const newEntry = linkMode !== null && linkMode !== linkState.mode;
   linkMode = linkState.mode;
   linkState = null;
@@ -295,10 +307,107 @@ function writeLink() {
   linkFragment = fragment;
 }
 
+// The selected byte of the views, as the link holds it: { view, index }, or null.
+function selectedByte() {
+  const fits = selectedView !== null && (lastPage?.mode === 'line') === (selectedView === 'line');
+  const index = fits ? views[selectedView].selected : -1;
+  return index >= 0 ? { view: selectedView, index } : null;
+}
+
+function explainedViews() {
+  const select = (name) => (index) => {
+    if (index >= 0) {
+      if (selectedView && selectedView !== name) views[selectedView].select(-1);
+      selectedView = name;
+    } else if (selectedView === name) {
+      selectedView = null;
+    }
+    if (lastPage) keepInLink(lastPage);
+  };
+  const shown = (name) => ({ records }) => {
+    shownElements[name] = Object.fromEntries(records.map(({ program, record }) => [program, record ? record.element : -1]));
+    markElements();
+  };
+  const made = (name, label) => explainedView($(`${name}-explained`), { label, onShown: shown(name), onSelect: select(name) });
+  return {
+    line: made('line', "The line byte by byte: each byte's role under argcon's rules and under argbox's"),
+    console: made('console', "The console line byte by byte: each byte's role under argcon's rules"),
+    dialog: made('dialog', "The dialog line byte by byte: each byte's role under argbox's rules"),
+  };
+}
+
+// The rows of the elements of the byte shown, marked in the lists: the ArgumentList's row of the
+// element, and the parameter's item (argbox's element 0, the program name, has none).
+function markElements() {
+  for (const row of document.querySelectorAll('#arguments > .in-shown, #parameters > .in-shown')) row.classList.remove('in-shown');
+  const line = lastPage?.mode !== 'arguments';
+  const argcon = (line ? shownElements.line : shownElements.console).argcon ?? -1;
+  const argbox = (line ? shownElements.line : shownElements.dialog).argbox ?? -1;
+  const argumentRow = argcon >= 0 && $('arguments').children[argcon];
+  const parameterItem = argbox >= 1 && $('parameters').children[argbox - 1];
+  for (const row of [argumentRow, parameterItem]) if (row && !row.querySelector('button.more')) row.classList.add('in-shown');
+}
+
+// The views of the lines the programs run on, drawn: in the line mode the line under both rule sets
+// (for the empty line, the path that argcon cuts instead), in the arguments mode each line written
+// under its own rule set. Then the byte a link selects, once.
+async function explain(mode, consoleLine, dialogLine, codePage, path) {
+  const explanationOf = (line) => explainLine(line, path, codePage);
+  if (mode === 'line') {
+    const explanation = await explanationOf(consoleLine);
+    return () => {
+      const { console: argcon, dialog: argbox } = explanation;
+      const tracks = [{ program: 'argcon', walk: argcon }];
+      if (consoleLine.length > 0) tracks.push({ program: 'argbox', walk: argbox });
+      views.line.show(argcon.text, tracks, codePage);
+      setText($('parting'), partingSentence(explanation));
+      setHidden($('line-explained'), argcon.text.length === 0);
+      applyLinkByte(mode);
+    };
+  }
+  const [consoleWalk, dialogWalk] = await Promise.all([
+    explanationOf(consoleLine).then((explanation) => explanation.console),
+    dialogLine ? explanationOf(dialogLine).then((explanation) => explanation.dialog) : null,
+  ]);
+  return () => {
+    views.console.show(consoleWalk.text, [{ program: 'argcon', walk: consoleWalk }], codePage);
+    setText($('console-additions'), additionsSentence(consoleWalk, 'argcon'));
+    setHidden($('console-explained'), false);
+    // Without a dialog line the view is emptied, so that no byte of an earlier one stays selected.
+    views.dialog.show(dialogWalk?.text ?? new Uint8Array(0), dialogWalk ? [{ program: 'argbox', walk: dialogWalk }] : [], codePage);
+    if (dialogWalk) setText($('dialog-additions'), additionsSentence(dialogWalk, 'argbox'));
+    setHidden($('dialog-explained'), !dialogWalk);
+    applyLinkByte(mode);
+  };
+}
+
+// The byte the link selected, in the view it names, once that view is drawn; a byte the view does
+// not have is named as left out.
+function applyLinkByte(mode) {
+  if (!linkByte) return;
+  const { view, index } = linkByte;
+  linkByte = null;
+  const fits = (mode === 'line') === (view === 'line');
+  if (fits && index < views[view].length) {
+    views[view].select(index);
+  } else {
+    const note = $('fragment-note');
+    const said = note.textContent ? `${note.textContent.replace(/\.$/, '')}; ` : 'The link held what the page cannot use, so this was left out: ';
+    setText(note, `${said}the selected byte ${index} (${fits ? `the ${view === 'line' ? 'line' : `${view} line`} has ${views[view].length} bytes` : `not a byte of the ${mode} mode`}).`);
+  }
+}
+
+function hideExplained() {
+  for (const id of ['line-explained', 'console-explained', 'dialog-explained']) setHidden($(id), true);
+  for (const name of Object.keys(shownElements)) shownElements[name] = {};
+  markElements();
+}
+
 async function update() {
   const current = ++generation;
   const page = readPage();
   const { mode, codePage, output, problems } = page;
+  lastPage = page;
   keepInLink(page);
   setHidden($('line-input'), mode !== 'line');
   setHidden($('arguments-input'), mode !== 'arguments');
@@ -344,6 +453,7 @@ async function update() {
     setWorking(false);
     clearArgcon();
     showBox(null, codePage);
+    hideExplained();
     answered();
     return;
   }
@@ -360,17 +470,30 @@ async function update() {
 
   const consoleResult = await runArgcon(consoleLine, { codePage, output, moduleName: page.path, keys: pressed ? [pressed.record] : [] });
   if (current !== generation) return;
-  argconShown = () => showArgcon(consoleResult, codePage);
+  argconShown = () => {
+    showArgcon(consoleResult, codePage);
+    markElements();
+  };
   argconShown();
   if (mode === 'arguments') {
     const elements = Array.from({ length: consoleResult.argumentCount }, (_, index) => consoleResult.argument(index));
     checkSentence($('console-check'), 'argcon', elements.slice(1), page.args, page.path, elements[0]);
   }
+  // The line explained in the frame after argcon's view, so that no frame holds both.
+  await new Promise(requestAnimationFrame);
+  if (current !== generation) return;
+  const drawExplained = await explain(mode, consoleLine, dialogLine, codePage, page.path);
+  if (current !== generation) return;
+  for (const id of mode === 'line' ? ['console-explained', 'dialog-explained'] : ['line-explained']) setHidden($(id), true);
+  drawExplained();
 
   const result = await boxResult;
   if (current !== generation) return;
   setWorking(false);
-  boxShown = () => showBox(result, codePage);
+  boxShown = () => {
+    showBox(result, codePage);
+    markElements();
+  };
   boxShown();
   if (mode === 'arguments' && result) checkSentence($('dialog-check'), 'argbox', result.parameters, page.args);
   answered();
@@ -432,6 +555,12 @@ function applyFragment(fragment) {
   $('line').value = state.line ? fieldText(state.line, codePage) : $('line').defaultValue;
   $('argument-list').value = state.args ? fieldOfArguments(state.args.map((argument) => fieldText(argument, codePage))) : $('argument-list').defaultValue;
   $('module-name').value = fieldText(state.path ?? encodeText(defaultModuleNames.argcon, 1252).bytes, codePage);
+  $('explain-hex').checked = state.hex === true;
+  for (const view of Object.values(views)) {
+    view.select(-1);
+    view.setHex(state.hex === true);
+  }
+  linkByte = state.byte ?? null;
   const named = ignored.slice(0, notedParts);
   const more = ignored.length - named.length;
   setText($('fragment-note'), ignored.length ? `The link held what the page cannot use, so this was left out: ${named.join('; ')}${more ? `; and ${more} more` : ''}.` : '');
@@ -448,6 +577,8 @@ async function copyLink() {
 }
 
 function start() {
+  views = explainedViews();
+  for (const list of document.querySelectorAll('.marks dl')) fillMarks(list);
   for (const page of codePages) $('code-page').append(new Option(`${page.id} (${page.name})`, String(page.id)));
   startWorkerAhead();
   applyFragment(location.hash);
@@ -469,6 +600,10 @@ function start() {
     if ($('stdout-more').hidden) $('stdout').focus();
   });
   $('copy-link').addEventListener('click', copyLink);
+  $('explain-hex').addEventListener('change', () => {
+    for (const view of Object.values(views)) view.setHex($('explain-hex').checked);
+    if (lastPage) keepInLink(lastPage);
+  });
   changed();
 }
 

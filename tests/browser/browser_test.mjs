@@ -311,7 +311,8 @@ test('calls started together wait their turn and each gets its own answer; calls
       }
       return { count: self.memoriesSeen.size, uncleared: self.uncleared };
     });
-    assert.deepEqual(memories, { count: 2, uncleared: 0 }, 'one memory for argcon and one for argbox on the page, cleared for every run');
+    // The page also explains the line it opens with: explain.wasm's is the third.
+    assert.deepEqual(memories, { count: 3, uncleared: 0 }, 'one memory for each of argcon, argbox and explain on the page, cleared for every run');
   }, { beforeLoad: countMemories }));
 
 // ---- The script API refuses bad input
@@ -1001,6 +1002,8 @@ test('a link with parts the page cannot use opens the default page for them and 
         '“path=a%00b” (the program path holds a 0 byte at index 1', '“foo=1” (not a part of the page\'s state)', '“out=file” (out given twice)'],
       { output: 'pipe' }],
     [`#line=${'a'.repeat(32768)}`, ['(the line is 32768 bytes: a Windows command line holds at most 32767)'], {}],
+    ['#byte=x&hex=1&byte=console:', ['“byte=x” (a byte is its index, after console: or dialog: in the arguments mode)', '“hex=1” (hex is on or left out)',
+      '“byte=console:” (byte given twice)'], {}],
   ];
   for (const [fragment, ignored, set] of cases) {
     await withPage(async (page) => {
@@ -1053,6 +1056,219 @@ test('the Copy link button puts the link of the state on the clipboard', () => w
   const copied = await page.evaluate(() => navigator.clipboard.readText());
   assert.equal(copied, await linkOf(page));
   assert.match(copied, /line=p%20%22copied%22$/);
+}));
+
+// ---- The explained line
+
+// The explained view in host as it is drawn: each byte laid out, with the text of its first line, its
+// hex when shown, and each rule set's mark followed by the element number it carries (on an
+// element's first byte).
+const explainedCells = (page, host) => page.$$eval(`#${host} .explained-byte`, (cells) => cells.map((cell) => ({
+  index: Number(cell.dataset.index),
+  glyph: cell.querySelector('.glyph').textContent,
+  hex: cell.querySelector('.hex')?.textContent ?? null,
+  marks: [...cell.querySelectorAll('.mark')].map((mark) => mark.textContent),
+})).sort((a, b) => a.index - b.index));
+
+// The sentences shown under a view, one a line.
+const sentenceOf = (page, host) => page.$eval(`#${host} .explained-sentence`, (area) => [...area.querySelectorAll('p')].map((line) => line.textContent));
+
+// Lines in a code page (as the line field takes them), with what each byte shows: its text, and its
+// marks under argcon's rules and under argbox's, the element's number on its first byte.
+const explainedLines = [
+  { name: 'quotes and an escaped quote', codePage: '1252', line: 'p "a b" c\\"d', glyphs: 'p␠"a␠b"␠c\\"d',
+    argcon: ['N0', '_', '(1', 'a', 's', 'a', ')', '_', 'a2', 'x', 'e', 'a'],
+    argbox: ['N0', '_', '(1', 'a', 's', 'a', ')', '_', 'a2', 'a', '(', 'a'] },
+  { name: 'a control byte: no separator for argcon, one for argbox', codePage: '1252', line: 'p a\\x01b', glyphs: 'p␠a␁b',
+    argcon: ['N0', '_', 'a1', 'a', 'a'], argbox: ['N0', '_', 'a1', '_', 'a2'] },
+  { name: 'a two-byte character whose second byte is 0x5C', codePage: '932', line: 'p \u8868"a b"', glyphs: 'p␠表·"a␠b"',
+    argcon: ['N0', '_', 'L1', 'T', '(', 'a', 's', 'a', ')'], argbox: ['N0', '_', 'L1', 'T', '(', 'a', 's', 'a', ')'] },
+  { name: 'a lone lead byte at the end', codePage: '932', line: 'p a\\x81', glyphs: 'p␠a81',
+    argcon: ['N0', '_', 'a1', 'l'], argbox: ['N0', '_', 'a1', 'l'] },
+  { name: 'UTF-8: a character of two bytes, no lead bytes', codePage: '65001', line: 'p é"x', glyphs: 'p␠é·"x',
+    argcon: ['N0', '_', 'a1', 'a', '(', 'a'], argbox: ['N0', '_', 'a1', 'a', '(', 'a'] },
+];
+
+test('the explained line shows each byte with its marks under both rule sets, in 1252, 932 and 65001', () => withPage(async (page) => {
+  for (const { name, codePage, line, glyphs, argcon, argbox } of explainedLines) {
+    await page.select('#code-page', codePage);
+    await setField(page, '#line', line);
+    const cells = await explainedCells(page, 'line-explained');
+    assert.deepEqual(cells.map((cell) => cell.glyph).join(''), glyphs, name);
+    assert.deepEqual(cells.map((cell) => cell.marks[0]), argcon, `${name}: argcon`);
+    assert.deepEqual(cells.map((cell) => cell.marks[1]), argbox, `${name}: argbox`);
+    assert.ok(cells.every((cell) => cell.hex === null), `${name}: no hex unless asked for`);
+  }
+  // Hex on request, for every byte, beside the text.
+  await page.click('#explain-hex');
+  await page.waitForFunction(() => document.querySelector('#line-explained .explained-byte .hex'), { timeout: 30000 });
+  assert.deepEqual((await explainedCells(page, 'line-explained')).map((cell) => cell.hex), ['70', '20', 'C3', 'A9', '22', '78']);
+}));
+
+test('every role the walks give has a mark of its own, and the list of marks names them all', () => withPage(async (page) => {
+  const seen = await page.evaluate(async () => {
+    const lines = [['p "a b" c\\"d a\\\\"b" e\\f "x""y" "z', 1252], ['"C:\\p q" a\x01b ""x " ', 1252], ['p \x95\x5C "a\x81" \x81', 932],
+      ['p a """', 1252]];
+    const roles = { argcon: new Set(), argbox: new Set() };
+    for (const [line, codePage] of lines) {
+      const explanation = await orvanel.explain(Uint8Array.from(line, (character) => character.charCodeAt(0)), { codePage });
+      explanation.console.bytes.forEach((record) => roles.argcon.add(record.role));
+      explanation.dialog.bytes.forEach((record) => roles.argbox.add(record.role));
+    }
+    const { roleMarks } = await import('./explain-view.js');
+    // The roles as the explaining module names them.
+    const { compiledProgram, moduleNumbers } = await import('./modules.js');
+    const { module, pages } = await compiledProgram('explain');
+    const { numbers } = await moduleNumbers('explain');
+    const moduleMemory = new WebAssembly.Memory({ initial: pages });
+    const { exports } = await WebAssembly.instantiate(module, { env: { memory: moduleMemory } });
+    const memory = new Uint8Array(moduleMemory.buffer);
+    const moduleRoles = Array.from({ length: numbers['roles.count'] }, (_, role) => {
+      const at = exports.role_name(role);
+      return String.fromCharCode(...memory.subarray(at, memory.indexOf(0, at)));
+    });
+    return { argcon: [...roles.argcon].sort(), argbox: [...roles.argbox].sort(), names: Object.keys(roleMarks).sort(),
+      moduleRoles: moduleRoles.sort(), marks: Object.values(roleMarks).map(([mark]) => mark),
+      listed: document.querySelectorAll('#line-explained .marks dt').length };
+  });
+  assert.deepEqual(seen.names, seen.moduleRoles, 'a mark for each role the module names, and for no other');
+  assert.deepEqual([...new Set([...seen.argcon, ...seen.argbox])].sort(), seen.names, 'the lines give every role');
+  assert.equal(new Set(seen.marks).size, seen.marks.length, 'no two roles share a mark');
+  assert.equal(seen.listed, seen.names.length);
+}));
+
+test('keyboard focus on a byte shows its sentences and highlights its elements in the lists; pointing does too', () => withPage(async (page) => {
+  await setField(page, '#line', 'p "a b" c\\"d');
+  await page.focus('#line-explained .marks summary');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '0', 'Tab reaches the first byte');
+  for (let step = 0; step < 3; step++) await page.keyboard.press('ArrowRight');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '3');
+  const explanation = await page.evaluate(async () => {
+    const { console: argcon, dialog: argbox } = await orvanel.explain('p "a b" c\\"d');
+    return { argcon: argcon.bytes.map((record) => record.sentence), argbox: argbox.bytes.map((record) => record.sentence) };
+  });
+  assert.deepEqual(await sentenceOf(page, 'line-explained'), ['Byte 3 (0x61)',
+    `argcon: element 1 (argument 1), copied: ${explanation.argcon[3]}`, `argbox: parameter 1, copied: ${explanation.argbox[3]}`]);
+  const highlighted = () => page.evaluate(() => ({
+    arguments: [...document.querySelectorAll('#arguments tr')].map((row, index) => (row.classList.contains('in-shown') ? index : -1)).filter((index) => index >= 0),
+    parameters: [...document.querySelectorAll('#parameters li')].map((item, index) => (item.classList.contains('in-shown') ? index : -1)).filter((index) => index >= 0),
+  }));
+  assert.deepEqual(await highlighted(), { arguments: [1], parameters: [0] });
+  // The backslash: argcon drops it, argbox copies it, each in its element 2.
+  await page.keyboard.press('End');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowLeft');
+  const [about, argconLine, argboxLine] = await sentenceOf(page, 'line-explained');
+  assert.equal(about, 'Byte 9 (0x5C, a backslash)');
+  assert.equal(argconLine, `argcon: element 2 (argument 2), not copied: ${explanation.argcon[9]}`);
+  assert.equal(argboxLine, `argbox: parameter 2, copied: ${explanation.argbox[9]}`);
+  assert.deepEqual(await highlighted(), { arguments: [2], parameters: [1] });
+  // Home goes to the row's first byte: the program name, which only argcon's list shows.
+  await page.keyboard.press('Home');
+  assert.deepEqual(await highlighted(), { arguments: [0], parameters: [] });
+  // Pointing at a byte shows it for as long as the pointer stays; then the selected byte again.
+  await page.hover('#line-explained .explained-byte[data-index="4"]');
+  assert.equal((await sentenceOf(page, 'line-explained'))[0], 'Byte 4 (0x20, a space)');
+  assert.deepEqual(await highlighted(), { arguments: [1], parameters: [0] });
+  await page.hover('#copy-link');
+  assert.equal((await sentenceOf(page, 'line-explained'))[0], 'Byte 0 (0x70)');
+  assert.deepEqual(await highlighted(), { arguments: [0], parameters: [] });
+  // The bytes are one stop of Tab: the next one leaves them.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.closest('#line-explained') !== null), false);
+}));
+
+test('where the two rule sets part, a sentence says where and how', () => withPage(async (page) => {
+  const cases = [
+    ['p a\\"b c', /^argcon: 2 arguments, argbox: 1 parameter; they part at byte 3 \(0x5C, a backslash\): argcon: .*dropped.*; argbox: an ordinary byte: copied as it is$/],
+    ['p a\\x01b', /^argcon: 1 argument, argbox: 2 parameters; they part at byte 3 \(0x01, a control byte\): argcon: an ordinary byte.*; argbox: a separator between parameters.*$/],
+    ['p "" x', /^argcon: 2 arguments, argbox: 1 parameter; they part at byte 2 \(0x22, a double quote\): argcon: a quote that opens .*; argbox: one of a pair of quotes .*$/],
+    ['p "a\\tb" c', /^argcon: 2 arguments, argbox: 2 parameters: the two rule sets cut this line alike, byte for byte\.$/],
+    ['', /^argcon: 1 argument, argbox: 0 parameters\. The line is empty, so argcon cuts its own path instead \(35 bytes, shown here\); argbox has nothing to cut\.$/],
+  ];
+  for (const [line, sentence] of cases) {
+    await setField(page, '#line', line);
+    assert.match(await textOf(page, '#parting'), sentence, line);
+  }
+  // The empty line: the view shows the path argcon cuts, under argcon's rules alone.
+  const cells = await explainedCells(page, 'line-explained');
+  assert.equal(cells.map((cell) => cell.glyph).join(''), 'C:\\Program␠Files\\Orvanel\\argcon.exe');
+  assert.ok(cells.every((cell) => cell.marks.length === 1));
+  assert.deepEqual(cells.slice(9, 12).map((cell) => cell.marks[0]), ['N', '_', 'a1']);
+}));
+
+test('the arguments mode explains the lines it wrote: what it added and why', () => withPage(async (page) => {
+  await enterArguments(page, ['a b', 'c"d'], 'p');
+  assert.equal(await textOf(page, '#console-line'), 'p "a b" c\\"d');
+  assert.equal(await textOf(page, '#console-additions'),
+    'argcon: the quoting added a quote that opens a stretch: 1; a quote that closes a stretch: 1; a backslash before a quote that the halving drops (argcon): 1. Point at one to see why it is there.');
+  assert.deepEqual((await explainedCells(page, 'console-explained')).map((cell) => cell.marks), [['N0'], ['_'], ['(1'], ['a'], ['s'], ['a'], [')'], ['_'], ['a2'], ['x'], ['e'], ['a']]);
+  assert.equal(await page.$eval('#dialog-explained', (view) => view.hidden), true, 'no dialog line, nothing to explain');
+  await enterArguments(page, ['a b', 'c']);
+  assert.equal(await textOf(page, '#dialog-additions'),
+    'argbox: the quoting added a quote that opens a stretch: 1; a quote that closes a stretch: 1. Point at one to see why it is there.');
+  await page.click('#dialog-explained .explained-byte[data-index="2"]');
+  assert.match((await sentenceOf(page, 'dialog-explained'))[1], /^argbox: parameter 1, not copied: a quote that opens a quoted stretch/);
+  assert.deepEqual(await page.$$eval('#parameters li', (items) => items.map((item) => item.classList.contains('in-shown'))), [true, false]);
+  await enterArguments(page, ['a', 'b']);
+  assert.equal(await textOf(page, '#console-additions'), 'argcon: the arguments stand on this line as they are; nothing was added to them.');
+}));
+
+test('the selected byte and the hex are part of the link, which opens them again', () => withPage(async (page) => {
+  await page.select('#code-page', '932');
+  await setField(page, '#line', 'p \u8868"a b" c');
+  await page.click('#explain-hex');
+  await page.click('#line-explained .explained-byte[data-index="3"]');
+  const link = await linkOf(page);
+  assert.match(link, /#mode=line&cp=932&out=console&path=[^&]*&hex=on&byte=3&line=p%20%95%5C%22a%20b%22%20c$/);
+  const shown = async (opened) => ({
+    selected: await opened.$$eval('#line-explained .explained-byte.selected', (cells) => cells.map((cell) => cell.dataset.index)),
+    sentence: await sentenceOf(opened, 'line-explained'),
+    cells: await explainedCells(opened, 'line-explained'),
+    view: await pageView(opened),
+  });
+  const before = await shown(page);
+  assert.deepEqual(before.selected, ['3']);
+  await assertAccessible(page, 'a byte selected, each byte\'s hex shown');
+  assert.match(before.sentence[1], /^argcon: element 1 \(argument 1\), copied: the second byte of a two-byte character/);
+  await withPage(async (opened) => assert.deepEqual(await shown(opened), before), { fragment: new URL(link).hash });
+  // In the arguments mode the link names the line the byte belongs to.
+  await enterArguments(page, ['a b']);
+  await page.click('#dialog-explained .explained-byte[data-index="2"]');
+  const argumentsLink = await linkOf(page);
+  assert.match(argumentsLink, /&byte=dialog:2&arg=a%20b$/);
+  await withPage(async (opened) => {
+    const selected = await opened.$$eval('.explained-byte.selected', (cells) => cells.map((cell) => [cell.closest('.explained').id, cell.dataset.index]));
+    assert.deepEqual(selected, [['dialog-explained', '2']]);
+  }, { fragment: new URL(argumentsLink).hash });
+}));
+
+test('a selected byte the line does not have is named as left out', () => withPage(async (page) => {
+  assert.equal(await textOf(page, '#fragment-note'), 'The link held what the page cannot use, so this was left out: the selected byte 9 (the line has 3 bytes).');
+  assert.deepEqual(await page.$$eval('.explained-byte.selected', (cells) => cells.length), 0);
+}, { fragment: '#mode=line&byte=9&line=p%20a' }));
+
+test('a 32767-byte line: only the rows in sight are laid out, and the keys reach every byte', () => withPage(async (page) => {
+  const line = `p ${'"a b" c\\"d '.repeat(3000)}`.slice(0, 32767);
+  await setField(page, '#line', line);
+  const laidOut = () => page.$$eval('#line-explained .explained-byte', (cells) => cells.map((cell) => Number(cell.dataset.index)));
+  const first = await laidOut();
+  assert.ok(first.length > 0 && first.length <= 400, `${first.length} bytes laid out`);
+  assert.equal(first[0], 0);
+  await page.focus('#line-explained .explained-byte[tabindex="0"]');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('End');
+  await page.keyboard.up('Control');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.index), '32766');
+  assert.equal((await sentenceOf(page, 'line-explained'))[0], `Byte 32766 (0x${line.charCodeAt(32766).toString(16).toUpperCase()}${line[32766] === ' ' ? ', a space' : ''})`);
+  const last = await laidOut();
+  assert.ok(last.includes(32766) && !last.includes(0) && last.length <= 400, `${last.length} bytes laid out, from ${Math.min(...last)}`);
+  // Scrolled to the middle, the rows there are laid out.
+  await page.$eval('#line-explained .explained-area', (area) => { area.scrollTop = area.scrollHeight / 2; });
+  await page.waitForFunction(() => [...document.querySelectorAll('#line-explained .explained-byte')]
+    .some((cell) => Math.abs(Number(cell.dataset.index) - 16383) < 400), { timeout: 30000 });
+  assert.ok((await laidOut()).length <= 500);
 }));
 
 // ---- Accessibility

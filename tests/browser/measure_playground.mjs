@@ -112,22 +112,23 @@ const figures = await page.evaluate(async () => {
   return result;
 });
 // The full frame of argcon's view, driven from here so that Chromium's own counters can be read
-// around each input: from the input event to the view replaced, to its style and layout done (forced
+// around each input: from the input event to the view replaced (what watched selects changed,
+// argcon's standard output unless told otherwise), to its style and layout done (forced
 // at once, so that nothing else waits in between) and to the end of the frame that paints it (after
 // the next animation frame, so that figure includes the wait for that frame to start). The style and
 // layout time comes from the browser's counters over the whole update.
 // Each input is the other line of the pair than the one before, so that the output changes.
 let turn = 0;
-async function timeFrames(lines, output, times = 15) {
+async function timeFrames(lines, output, watched = '#stdout', times = 15) {
   await page.evaluate((kind) => { document.getElementById('output').value = kind; }, output);
   const figures = { updated: [], laidOut: [], painted: [], styleAndLayout: [] };
   for (let i = 0; i < times; i++) {
     const before = await page.metrics();
-    const run = await page.evaluate(async (line) => {
+    const run = await page.evaluate(async (line, selector) => {
       const field = document.getElementById('line');
       const changed = new Promise((resolve) => {
         const observer = new MutationObserver(() => { observer.disconnect(); resolve(); });
-        observer.observe(document.getElementById('stdout'), { childList: true, characterData: true, subtree: true });
+        observer.observe(document.querySelector(selector), { childList: true, characterData: true, subtree: true });
       });
       const start = performance.now();
       field.value = line;
@@ -144,7 +145,7 @@ async function timeFrames(lines, output, times = 15) {
         channel.port2.postMessage(0);
       }));
       return { updated, laidOut, painted: performance.now() - start };
-    }, lines[turn++ % lines.length]);
+    }, lines[turn++ % lines.length], watched);
     const after = await page.metrics();
     for (const name of ['updated', 'laidOut', 'painted']) figures[name].push(run[name]);
     figures.styleAndLayout.push(1000 * (after.LayoutDuration - before.LayoutDuration + after.RecalcStyleDuration - before.RecalcStyleDuration));
@@ -158,6 +159,59 @@ const longLines = [spacedLine(32767, 'a '), spacedLine(32767, 'b ')];
 for (const output of ['console', 'pipe']) {
   for (const [name, value] of Object.entries(await timeFrames(longLines, output))) figures[`argconFrame32767 ${output} ${name}`] = value;
 }
+// The frame with the explained line, which is drawn after argcon's view (and argbox's box, which may
+// come from the worker, later still): from the input event to the explained view drawn anew.
+const explainedSpace = '#line-explained .explained-space';
+for (const [name, value] of Object.entries(await timeFrames(longLines, 'console', explainedSpace))) figures[`explainedFrame32767 ${name}`] = value;
+const longQuotedLines = [spacedLine(32767, '"\\\\\\" x" '), spacedLine(32767, '"\\\\\\" y" ')];
+for (const [name, value] of Object.entries(await timeFrames(longQuotedLines, 'console', explainedSpace))) figures[`explainedFrame32767Quoted ${name}`] = value;
+// The explained view alone on the 32767-byte lines: a view of its own in the page shown each walk in
+// turn, from the call to its style and layout done, and to the end of the frame that paints it.
+for (const [name, value] of Object.entries(await page.evaluate(async (lines) => {
+  const { explainLine } = await import('./modules.js');
+  const { explainedView } = await import('./explain-view.js');
+  const host = document.createElement('div');
+  document.getElementById('input').append(host);
+  const view = explainedView(host, { label: 'measured' });
+  const walks = [];
+  for (const line of lines) walks.push(await explainLine(Uint8Array.from(line, (character) => character.charCodeAt(0)), Uint8Array.of(0x70), 1252));
+  const figures = { laidOut: [], painted: [] };
+  for (let i = 0; i < 15; i++) {
+    const { console: argcon, dialog: argbox } = walks[i % walks.length];
+    const start = performance.now();
+    view.show(argcon.text, [{ program: 'argcon', walk: argcon }, { program: 'argbox', walk: argbox }], 1252);
+    document.body.getBoundingClientRect();
+    figures.laidOut.push(performance.now() - start);
+    await new Promise((resolve) => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    }));
+    figures.painted.push(performance.now() - start);
+  }
+  host.remove();
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  return Object.fromEntries(Object.entries(figures).map(([figure, list]) => [figure, { median: median(list), worst: Math.max(...list) }]));
+}, [...longLines, ...longQuotedLines]))) figures[`explainedView32767 ${name}`] = value;
+
+// The explanation of the quoted line: as the page reads it (both walks copied out of a fresh
+// instance, no object per byte), and through orvanel.explain (every byte's record an object, and the
+// elements).
+for (const [name, call] of [['explainLine32767Quoted', 'page'], ['explainApi32767Quoted', 'api']]) {
+  figures[name] = await page.evaluate(async (line, kind) => {
+    const { explainLine } = await import('./modules.js');
+    const bytes = Uint8Array.from(line, (character) => character.charCodeAt(0));
+    const moduleName = Uint8Array.of(0x70);
+    const list = [];
+    for (let i = 0; i < 15; i++) {
+      const start = performance.now();
+      await (kind === 'page' ? explainLine(bytes, moduleName, 1252) : orvanel.explain(bytes));
+      list.push(performance.now() - start);
+    }
+    return { median: [...list].sort((a, b) => a - b)[7], worst: Math.max(...list) };
+  }, longQuotedLines[0], call);
+}
+
 // A line of ordinary length, for comparison.
 for (const [name, value] of Object.entries(await timeFrames(['p "a b" c\\"d e', 'p "a b" c\\"d f'], 'console'))) figures[`argconFrameShort ${name}`] = value;
 

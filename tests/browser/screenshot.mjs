@@ -1,5 +1,6 @@
-// The screenshots of the page for docs/: an example line typed and F1 pressed in the key area, and
-// the arguments mode with a list that the dialog rules can write and one they cannot.
+// The screenshots of the page for docs/: an example line typed, a byte of it selected in the
+// explained line and F1 pressed in the key area, and the arguments mode with a list that the dialog
+// rules can write and one they cannot, an added backslash selected.
 // Usage: node screenshot.mjs SITE_DIR OUT_DIR [WIDTH HEIGHT]
 import path from 'node:path';
 import { serveSite, launchBrowser, openPage } from './browser.mjs';
@@ -14,6 +15,8 @@ await page.setViewport(viewport);
 await page.focus('#key-area');
 await page.keyboard.press('F1');
 await page.waitForFunction(() => document.getElementById('key-name').textContent === 'F1');
+// The backslash before the quote of c\"d, which argcon drops and argbox keeps.
+await page.click('#line-explained .explained-byte[data-index="22"]');
 await page.focus('#line');
 await page.screenshot({ path: path.join(outDir, 'playground.png'), fullPage: true });
 
@@ -23,6 +26,7 @@ const fragment = `#mode=arguments&cp=1252&out=console&path=C:%5CProgram%20Files%
   `arg=${[...argument].map((character) => `%${character.charCodeAt(0).toString(16).padStart(2, '0')}`).join('')}`).join('&')}`;
 const { page: argumentsPage } = await openPage(chromium.browser, site.url + fragment);
 await argumentsPage.setViewport(viewport);
+await argumentsPage.click('#console-explained .explained-byte[data-index="50"]');
 await argumentsPage.focus('#argument-list');
 await argumentsPage.screenshot({ path: path.join(outDir, 'playground-arguments.png'), clip: { x: 0, y: 0, ...viewport, height: 720 } });
 await chromium.close();

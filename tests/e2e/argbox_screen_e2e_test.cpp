@@ -16,6 +16,7 @@
 
 #include "tests/box_picture.h"
 #include "tests/e2e/made_locale.h"
+#include "tests/e2e/process_runner.h"
 
 namespace {
 
@@ -334,8 +335,10 @@ TEST(ArgboxScreen, WithoutTheBoxTheTextDoesNotActOnTheTerminal) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
     // The parameter is made before the limit, which leaves the shell no pipe for it.
     const std::string parameter = "p=\"$(printf '\"\\033]2;PWNED\\007\\033[2J\\033[5;5HINJECTED\\233" "2J\"')\"\n";
-    for (const std::string& start : {std::string("(ulimit -n 4; exec ") + ARGBOX_PATH + " \"$p\")",
-                                     std::string("setsid ") + ARGBOX_PATH + " \"$p\""}) {
+    std::vector<std::string> starts{std::string("setsid ") + ARGBOX_PATH + " \"$p\""};
+    if (!e2e::programs_need_descriptors_to_start)
+        starts.push_back(std::string("(ulimit -n 4; exec ") + ARGBOX_PATH + " \"$p\")");
+    for (const std::string& start : starts) {
         SCOPED_TRACE(start);
         Emulator emulator(80, 12, "export LC_ALL=C\n" + parameter + "printf 'abc\\n'\n" + start +
                                       "\nprintf '|after'\nsleep 600\n");

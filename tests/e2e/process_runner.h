@@ -13,6 +13,15 @@
 
 namespace e2e {
 
+// The sanitized programs load their runtimes as shared libraries, and the loader needs descriptors of
+// its own for that: under a tight limit on open files they do not start at all.
+inline constexpr bool programs_need_descriptors_to_start =
+#if defined(ORVANEL_SANITIZED_PROGRAMS)
+    true;
+#else
+    false;
+#endif
+
 enum class StandardOutput {
     file,         // a fresh temporary file, read back after the exit
     pipe,         // a pipe drained while the program runs

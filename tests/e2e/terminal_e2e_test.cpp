@@ -429,6 +429,8 @@ TEST(HeldTerminal, EscapeEndsTheWaitDuringAStormOfResizes) {
 // With only four or five descriptors to open, the wait still reads its key raw: not echoed, and
 // without waiting for an Enter.
 TEST(HeldTerminal, FewDescriptorsLeftTheKeyIsStillReadRaw) {
+    if (e2e::programs_need_descriptors_to_start)
+        GTEST_SKIP() << "the sanitized programs' loader needs more descriptors than the limit leaves";
     for (const int limit : {4, 5}) {
         for (const Program& program : programs) {
             SCOPED_TRACE(std::string(program.name) + ", " + std::to_string(limit) + " descriptors");
