@@ -10,7 +10,8 @@ set(site_dir ${PROJECT_BINARY_DIR}/web)
 set(freestanding_compile_options
   -O2 -flto -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -mbulk-memory
   -isystem ${PROJECT_SOURCE_DIR}/platform/wasm/include)
-set(freestanding_link_options -O2 -flto -nostdlib -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all)
+# The memory is the page's (web/modules.js): one for all runs of a program, rather than one per instance.
+set(freestanding_link_options -O2 -flto -nostdlib -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all -Wl,--import-memory)
 set(module_size_limit 16384)
 
 # Each program is built from all of platform/wasm/ (no archive, whose index of objects optimised across

@@ -1,8 +1,11 @@
 // The quoting of both rule sets on any list, under every code page the programs know. The first input
 // byte chooses the code page; the rest, cut at every byte 0xFF (a byte no rule gives a meaning to), is
 // the program path and then the arguments. For each rule set, either the line is made, the real
-// splitting gives exactly the path and the arguments back, and no byte of the line can be left out;
-// or the first element named is one that the rules really cannot express.
+// splitting gives exactly the arguments back after the program path (argcon's element 0 is the path;
+// argbox's program name, never shown, is the path's part of the line with the quotes that act taken
+// out, and that part is the path's own bytes with only double quotes added), and no byte of the
+// arguments' part can be left out; or the first element named is one that the rules really cannot
+// express.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,12 +61,41 @@ bool really_cannot(Rules rules, const Strings& elements, std::size_t named, cons
     const bool last = named + 1 == elements.size();
     const std::vector<Character> characters = characters_of(element, lead);
     if (element.find('\0') != std::string::npos) return true;
-    if (!last && ends_in_lone_lead_byte(element, lead)) return true;
     if (rules == Rules::console)
-        return named == 0 && holds(characters, is_quote) &&
-               (element[0] == '"' || holds(characters, is_console_separator));
-    if (holds(characters, is_quote)) return true;
-    return element.empty() && (named > 0 || !last);
+        return (!last && ends_in_lone_lead_byte(element, lead)) ||
+               (named == 0 && holds(characters, is_quote) &&
+                (element[0] == '"' || holds(characters, is_console_separator)));
+    if (named == 0) return !last && element.find_first_not_of('"') == std::string::npos;
+    return (!last && ends_in_lone_lead_byte(element, lead)) || holds(characters, is_quote) || element.empty();
+}
+
+// The program name argbox's rules make of the path's part of a dialog line: the path without the
+// quotes that are characters of their own, and with the space that a lone lead byte ending it takes
+// along before arguments.
+std::string dialog_name(const std::string& path, bool last, const platform::LeadByteFlags& lead) {
+    std::string name;
+    for (std::size_t i = 0; i < path.size();) {
+        const bool pair = lead.flags[static_cast<unsigned char>(path[i])] && i + 1 < path.size();
+        if (pair)
+            name.append(path, i, 2);
+        else if (path[i] != '"')
+            name += path[i];
+        i += pair ? 2 : 1;
+    }
+    if (!last && ends_in_lone_lead_byte(path, lead)) name += ' ';
+    return name;
+}
+
+// True when written is text with only double quotes added, and a space after a last lone lead byte.
+bool only_quotes_added(const std::string& text, const std::string& written) {
+    std::size_t i = 0;
+    for (const char byte : written) {
+        if (i < text.size() && byte == text[i])
+            ++i;
+        else if (byte != '"' && !(byte == ' ' && i == text.size()))
+            return false;
+    }
+    return i == text.size();
 }
 
 void check_rules(Rules rules, const Strings& elements, const platform::LeadByteFlags& lead) {
@@ -86,21 +118,31 @@ void check_rules(Rules rules, const Strings& elements, const platform::LeadByteF
     }
     check(quoted.line.size() <= longest_command_line, "a line is never too long");
     check(quoted.line.find('\0') == std::string::npos, "a line holds no NUL");
-    check(round_trip::cut(rules, quoted.line) == elements, "the line gives the list back");
+    Strings expected = elements;
+    std::size_t path_part = 0;   // the bytes of the line that the program name takes up
+    if (rules == Rules::dialog) {
+        expected[0] = dialog_name(path, arguments.empty(), lead);
+        Text name{};
+        path_part = next_param(quoted.line.c_str(), 0, name);
+        release_text(name);
+        check(only_quotes_added(path, quoted.line.substr(0, path_part)), "the path is written with its own bytes");
+    }
+    check(round_trip::cut(rules, quoted.line) == expected, "the line gives the list back");
 
     // No byte can be left out: a line one byte shorter that gives the list, and can be followed by more
     // arguments wherever the list's last element allows it, would show that one was not needed. The
-    // space after a quoted program path is kept by choice.
+    // space after a quoted program path is kept by choice; of argbox's program name only its part of
+    // the line matters, not how few bytes it takes.
     if (quoted.line.size() > checked_line_length) return;
     const bool extendable = !ends_in_lone_lead_byte(elements.back(), lead);
-    Strings extended = elements;
+    Strings extended = expected;
     extended.push_back("x");
     const std::string path_alone = round_trip::quote(rules, path, {}).line;
     const bool kept_space = rules == Rules::console && !arguments.empty() && path_alone[0] == '"';
-    for (std::size_t i = 0; i < quoted.line.size(); ++i) {
+    for (std::size_t i = path_part; i < quoted.line.size(); ++i) {
         if (kept_space && i == path_alone.size()) continue;
         const std::string shorter = quoted.line.substr(0, i) + quoted.line.substr(i + 1);
-        const bool gives_list = round_trip::cut(rules, shorter) == elements;
+        const bool gives_list = round_trip::cut(rules, shorter) == expected;
         check(!gives_list || (extendable && round_trip::cut(rules, shorter + " x") != extended),
               "no byte of the line can be left out");
     }

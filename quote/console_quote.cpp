@@ -43,6 +43,7 @@ void put_escaped(LineWriter& line, const ByteString& text, std::uint32_t begin, 
 }
 
 const char* write_program_path(LineWriter& line, const ByteString& path, const bool* lead_bytes, bool last) {
+    if (!last && ends_in_lone_lead_byte(path, lead_bytes)) return quote_reasons::lone_lead_byte;
     bool separator = false;
     bool quote = false;
     for (std::uint32_t i = 0; i < path.length;) {

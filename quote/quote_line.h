@@ -54,25 +54,28 @@ inline bool holds_zero_byte(const ByteString& text) {
     return false;
 }
 
-// Checks what holds for every rule set, then has the rule set write the element.
-inline const char* write_element(ElementWriter write, LineWriter& line, const ByteString& element,
-                                 const bool* lead_bytes, bool last) {
-    if (holds_zero_byte(element)) return quote_reasons::zero_byte;
-    if (!last && ends_in_lone_lead_byte(element, lead_bytes)) return quote_reasons::lone_lead_byte;
-    return write(line, element, lead_bytes, last);
-}
-
 // The program path, then each argument after one space; the first element that cannot be written, or
-// that makes the line too long, ends the walk with its reason.
+// that makes the line too long, ends the walk with its reason. No element can hold a zero byte, and no
+// argument but the last can end in a lone lead byte; the rule set's writer decides the rest, for the
+// program path that one too.
 inline QuoteResult quote_line(ElementWriter write_path, ElementWriter write_argument, const QuoteList& list,
                               char* destination) {
     LineWriter line{destination, 0};
-    const char* reason = write_element(write_path, line, list.program_path, list.lead_bytes, list.count == 0);
+    const char* reason = holds_zero_byte(list.program_path)
+                             ? quote_reasons::zero_byte
+                             : write_path(line, list.program_path, list.lead_bytes, list.count == 0);
     if (reason == nullptr && line.length > longest_command_line) reason = quote_reasons::too_long;
     if (reason != nullptr) return {0, program_path_index, reason};
     for (std::uint32_t i = 0; i < list.count; ++i) {
         put_byte(line, ' ');
-        reason = write_element(write_argument, line, list.arguments[i], list.lead_bytes, i + 1 == list.count);
+        const ByteString& argument = list.arguments[i];
+        const bool last = i + 1 == list.count;
+        if (holds_zero_byte(argument))
+            reason = quote_reasons::zero_byte;
+        else if (!last && ends_in_lone_lead_byte(argument, list.lead_bytes))
+            reason = quote_reasons::lone_lead_byte;
+        else
+            reason = write_argument(line, argument, list.lead_bytes, last);
         if (reason == nullptr && line.length > longest_command_line) reason = quote_reasons::too_long;
         if (reason != nullptr) return {0, static_cast<std::int32_t>(i), reason};
     }

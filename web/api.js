@@ -4,7 +4,7 @@
 // allows; nothing is cut or turned into something else on the way.
 import { runArgcon, runQuote, runExplain, moduleNumbers, outputFileTypes, defaultModuleNames } from './modules.js';
 import { argboxJob } from './argbox-job.js';
-import { codePages, isKnownCodePage, encodeText } from './code-pages.js';
+import { codePages, isKnownCodePage, encodeText, isLoneSurrogate } from './code-pages.js';
 import { keyFlags } from './keys.js';
 
 // The longest command line a Windows process can have.
@@ -14,15 +14,36 @@ const codePageList = codePages.map((page) => page.id).join(', ');
 const outputKinds = Object.keys(outputFileTypes);
 const allKeyFlags = Object.values(keyFlags).reduce((all, flag) => all | flag, 0);
 
-function describe(value) {
-  if (value === null) return 'null';
-  if (Array.isArray(value)) return 'an array';
-  if (typeof value === 'object') {
-    const kind = value.constructor?.name ?? 'object';
-    return `${/^[AEIOU]/i.test(kind) ? 'an' : 'a'} ${kind}`;
+// Array.isArray throws only for a revoked Proxy, which is then neither an array nor an object to read.
+function arrayKind(value) {
+  try {
+    return Array.isArray(value) ? 'array' : 'other';
+  } catch {
+    return 'revoked';
   }
+}
+
+// The engine's own slot says whether a value is a Uint8Array: a Uint8Array of another realm is one, a
+// Proxy of one or an object made from its prototype is none, and nothing of the value runs.
+const typedArrayKind = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag).get;
+const isUint8Array = (value) => typedArrayKind.call(value) === 'Uint8Array';
+
+function describe(value) {
+  if (value === undefined || value === null) return String(value);
   if (typeof value === 'string') return `the string ${JSON.stringify(value.length > 20 ? `${value.slice(0, 20)}…` : value)}`;
-  return `${typeof value} ${String(value)}`;
+  if (typeof value === 'function') return 'a function';
+  if (typeof value !== 'object') return `${typeof value} ${String(value)}`;
+  const kind = arrayKind(value);
+  if (kind === 'revoked') return 'a revoked Proxy';
+  if (kind === 'array') return 'an array';
+  let name = 'Object';
+  try {
+    name = String(value.constructor?.name ?? 'Object');
+  } catch {
+    // Its constructor cannot be read: it is named as any object.
+  }
+  if (name === 'Uint8Array' && !isUint8Array(value)) return 'an object that only looks like a Uint8Array (a Proxy of one, say)';
+  return `${/^[AEIO]/i.test(name) ? 'an' : 'a'} ${name}`;
 }
 
 // What is wrong with bytes as a command line (or a program path) named name, or null.
@@ -33,16 +54,28 @@ export function bytesProblem(name, bytes) {
   return null;
 }
 
-// A line or a path as bytes: a Uint8Array as it is, a string as its characters in the code page.
-function checkedBytes(call, name, value, codePage) {
+const codePoint = (character) => `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
+
+// A line, a path or an argument of call named name, as bytes of its own: a Uint8Array copied, a string
+// as its characters in the code page; refused when it is neither, or holds what no command line can.
+export function checkedBytes(call, name, value, codePage) {
   let bytes;
-  if (value instanceof Uint8Array) {
-    bytes = value.slice();
+  if (isUint8Array(value)) {
+    try {
+      bytes = new Uint8Array(value);
+    } catch {
+      throw new TypeError(`${call}: ${name} is a Uint8Array whose buffer is detached: it has no bytes to read`);
+    }
   } else if (typeof value === 'string') {
+    // Every character is at least one byte in any code page that can write it.
+    if (value.length > longestLine) {
+      throw new RangeError(`${call}: ${name} is ${value.length} characters, so at least as many bytes: a Windows command line holds at most ${longestLine}`);
+    }
     const encoded = encodeText(value, codePage);
     if (encoded.problem) {
       const { at, character } = encoded.problem;
-      const what = character === '\0' ? 'a NUL character' : `the character ${character} (U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')})`;
+      const what = character === '\0' ? 'a NUL character'
+        : isLoneSurrogate(character) ? `a lone surrogate (${codePoint(character)})` : `the character ${character} (${codePoint(character)})`;
       throw new RangeError(`${call}: ${name} holds ${what} at index ${at}, which has no bytes 1-255 in code page ${codePage}; give the bytes as a Uint8Array`);
     }
     bytes = encoded.bytes;
@@ -60,6 +93,42 @@ function checkedInteger(call, name, value, low, high, allowed) {
   return value;
 }
 
+// The value an own property's descriptor (of object) holds, its getter called once; undefined when
+// there is no such property.
+function valueOf(descriptor, object) {
+  if (descriptor === undefined) return undefined;
+  return 'value' in descriptor ? descriptor.value : descriptor.get?.call(object);
+}
+
+// The fields of object named in names, each read once and from object itself: a field it does not hold
+// is undefined. A field of its own not in names is refused with unknown(field), and one it would only
+// inherit, which a caller may think is used, with a message naming it as label.field.
+function ownFields(call, object, names, label, unknown) {
+  for (const field of Object.keys(object)) {
+    if (!names.includes(field)) throw new TypeError(`${call}: ${unknown(field)}`);
+  }
+  const fields = {};
+  for (const field of names) {
+    const descriptor = Object.getOwnPropertyDescriptor(object, field);
+    if (descriptor === undefined && field in object) {
+      throw new TypeError(`${call}: ${label}.${field} is inherited: only the own properties of ${label} are taken`);
+    }
+    fields[field] = valueOf(descriptor, object);
+  }
+  return fields;
+}
+
+// The elements of array, each read once and checked by check(value, index); a hole is read as
+// undefined: nothing the array could inherit there is taken.
+function checkedElements(array, check) {
+  const { length } = array;
+  const checked = [];
+  for (let index = 0; index < length; index++) {
+    checked.push(check(valueOf(Object.getOwnPropertyDescriptor(array, index), array), index));
+  }
+  return checked;
+}
+
 const keyFields = ['keyDown', 'char', 'scan', 'flags'];
 const flagList = Object.entries(keyFlags).map(([flag, value]) => `${flag} 0x${value.toString(16).toUpperCase()}`).join(', ');
 
@@ -72,36 +141,38 @@ function checkedFlags(call, name, value) {
 
 function checkedKey(call, key, index) {
   const name = `keys[${index}]`;
-  if (key === null || typeof key !== 'object' || Array.isArray(key)) {
+  if (key === null || typeof key !== 'object' || arrayKind(key) !== 'other') {
     throw new TypeError(`${call}: ${name} must be a key record { keyDown, char, scan, flags }, not ${describe(key)}`);
   }
-  for (const field of Object.keys(key)) {
-    if (!keyFields.includes(field)) throw new TypeError(`${call}: ${name} has an unknown field ${JSON.stringify(field)}; a key record has ${keyFields.join(', ')}`);
+  const fields = ownFields(call, key, keyFields, name,
+    (field) => `${name} has an unknown field ${JSON.stringify(field)}; a key record has ${keyFields.join(', ')}`);
+  if (typeof fields.keyDown !== 'boolean') {
+    throw new TypeError(`${call}: ${name}.keyDown must be true (the key went down) or false (it went up), not ${describe(fields.keyDown)}`);
   }
-  if (typeof key.keyDown !== 'boolean') throw new TypeError(`${call}: ${name}.keyDown must be true (the key went down) or false (it went up), not ${describe(key.keyDown)}`);
   return {
-    keyDown: key.keyDown,
-    char: checkedInteger(call, `${name}.char`, key.char ?? 0, 0, 0xFF, 'an integer 0-255 (the character byte, 0 for none)'),
-    scan: checkedInteger(call, `${name}.scan`, key.scan ?? 0, 0, 0xFFFF, 'an integer 0-65535 (the scan code)'),
-    flags: checkedFlags(call, `${name}.flags`, key.flags ?? 0),
+    keyDown: fields.keyDown,
+    char: checkedInteger(call, `${name}.char`, fields.char ?? 0, 0, 0xFF, 'an integer 0-255 (the character byte, 0 for none)'),
+    scan: checkedInteger(call, `${name}.scan`, fields.scan ?? 0, 0, 0xFFFF, 'an integer 0-65535 (the scan code)'),
+    flags: checkedFlags(call, `${name}.flags`, fields.flags ?? 0),
   };
 }
 
-// The options of call, each checked, with their defaults: only the names in allowed are taken.
+// The options of call, each read once and checked, with their defaults: only the names in allowed are
+// taken, and only as the options' own properties. moduleName defaults to program's path, or stays
+// null when program is null.
 export function checkedOptions(call, options, allowed, program) {
-  if (options !== undefined && options !== null && (typeof options !== 'object' || Array.isArray(options))) {
+  if (options !== undefined && options !== null && (typeof options !== 'object' || arrayKind(options) !== 'other')) {
     throw new TypeError(`${call}: options must be an object or omitted, not ${describe(options)}`);
   }
-  const given = options ?? {};
-  for (const name of Object.keys(given)) {
-    if (!allowed.includes(name)) throw new TypeError(`${call}: unknown option ${JSON.stringify(name)}; the options are ${allowed.join(', ')}`);
-  }
+  const given = ownFields(call, options ?? Object.create(null), allowed, 'options',
+    (name) => `unknown option ${JSON.stringify(name)}; the options are ${allowed.join(', ')}`);
   const checked = {};
   const codePage = given.codePage ?? 1252;
   if (typeof codePage !== 'number') throw new TypeError(`${call}: codePage must be a number, one of ${codePageList}, not ${describe(codePage)}`);
   if (!isKnownCodePage(codePage)) throw new RangeError(`${call}: codePage must be one of ${codePageList}, not ${codePage}`);
   checked.codePage = codePage;
-  checked.moduleName = checkedBytes(call, 'moduleName', given.moduleName ?? defaultModuleNames[program], codePage);
+  const moduleName = given.moduleName ?? (program === null ? null : defaultModuleNames[program]);
+  checked.moduleName = moduleName === null ? null : checkedBytes(call, 'moduleName', moduleName, codePage);
   if (allowed.includes('output')) {
     const output = given.output ?? 'file';
     if (typeof output !== 'string') throw new TypeError(`${call}: output must be one of the strings ${outputKinds.join(', ')}, not ${describe(output)}`);
@@ -110,16 +181,25 @@ export function checkedOptions(call, options, allowed, program) {
   }
   if (allowed.includes('keys')) {
     const keys = given.keys ?? [];
-    if (!Array.isArray(keys)) throw new TypeError(`${call}: keys must be an array of key records { keyDown, char, scan, flags }, not ${describe(keys)}`);
-    checked.keys = keys.map((key, index) => checkedKey(call, key, index));
+    if (arrayKind(keys) !== 'array') throw new TypeError(`${call}: keys must be an array of key records { keyDown, char, scan, flags }, not ${describe(keys)}`);
+    checked.keys = checkedElements(keys, (key, index) => checkedKey(call, key, index));
   }
   return checked;
 }
 
-// args as checked bytes, each named args[index].
-function checkedArguments(call, args, codePage) {
-  if (!Array.isArray(args)) throw new TypeError(`${call}: args must be an array of arguments (each a Uint8Array or a string), not ${describe(args)}`);
-  return args.map((argument, index) => checkedBytes(call, `args[${index}]`, argument, codePage));
+// args as checked bytes, each named args[index]; refused as soon as they, with a space before each,
+// are more than any command line holds.
+export function checkedArguments(call, args, codePage) {
+  if (arrayKind(args) !== 'array') throw new TypeError(`${call}: args must be an array of arguments (each a Uint8Array or a string), not ${describe(args)}`);
+  let total = 0;
+  return checkedElements(args, (argument, index) => {
+    const bytes = checkedBytes(call, `args[${index}]`, argument, codePage);
+    total += 1 + bytes.length;
+    if (total > longestLine) {
+      throw new RangeError(`${call}: args[${index}] makes the arguments ${total} bytes with a space before each: a Windows command line holds at most ${longestLine}`);
+    }
+    return bytes;
+  });
 }
 
 export const orvanel = {
@@ -137,13 +217,12 @@ export const orvanel = {
   // whose argbox parameters are exactly args, or why argbox's rules cannot give them.
   async quote(args, options) {
     const call = 'orvanel.quote';
-    const given = options?.moduleName;
-    const checked = checkedOptions(call, options, ['codePage', 'moduleName'], 'argcon');
+    const checked = checkedOptions(call, options, ['codePage', 'moduleName'], null);
     const list = checkedArguments(call, args, checked.codePage);
-    const dialogPath = given === undefined ? checkedBytes(call, 'moduleName', defaultModuleNames.argbox, checked.codePage) : checked.moduleName;
+    const path = (program) => checked.moduleName ?? checkedBytes(call, 'moduleName', defaultModuleNames[program], checked.codePage);
     const [consoleLine, dialogLine] = await Promise.all([
-      runQuote('argcon', checked.moduleName, list, checked.codePage),
-      runQuote('argbox', dialogPath, list, checked.codePage),
+      runQuote('argcon', path('argcon'), list, checked.codePage),
+      runQuote('argbox', path('argbox'), list, checked.codePage),
     ]);
     if (consoleLine.problem) {
       const { argument, reason } = consoleLine.problem;

@@ -3,7 +3,7 @@
 // many words, run it in a worker of their own. Every parameter rescans the line up to it, so its work
 // is about words × bytes / 2: the worst 4 KiB line (2047 one-byte words, a work of 4.2 million) takes
 // about 20 ms here, a million about 5.
-import { compiledModule, runArgbox } from './modules.js';
+import { compiledProgram, runArgbox } from './modules.js';
 
 const mainThreadArgboxLimit = 4096;
 const mainThreadArgboxWork = 1000000;
@@ -24,41 +24,53 @@ function runsInWorker(bytes) {
   return bytes.length > mainThreadArgboxLimit || wordCount(bytes) * bytes.length / 2 > mainThreadArgboxWork;
 }
 
-// Workers started ahead, each given the compiled module with its job; a job that is cancelled ends its
-// worker, and its promise then never settles.
-const idleWorkers = [];
+// The one worker, started ahead, kept from job to job (its memory with it), and the jobs, which it
+// runs one after another in the order they came. A job that is cancelled while it waits is left out;
+// one cancelled while it runs ends the worker, and a fresh one is started ahead for the next. The
+// promise of a cancelled job never settles.
+let worker = null;
+let workerTurn = Promise.resolve();
 const newWorker = () => new Worker(workerUrl, { type: 'module' });
 
 export function startWorkerAhead() {
-  idleWorkers.push(newWorker());
+  worker ??= newWorker();
 }
 
-async function inWorker(line, options, job) {
-  const worker = idleWorkers.pop() ?? newWorker();
-  // A worker ended after its answer was sent may still deliver that answer, which is then ignored.
-  let ended = false;
-  job.cancel = () => {
-    ended = true;
-    worker.terminate();
-  };
-  const module = await compiledModule('argbox');
+function inWorker(line, options, job) {
+  let cancelled = false;
+  job.cancel = () => { cancelled = true; };
   return new Promise((resolve, reject) => {
-    worker.onmessage = (message) => {
-      if (ended) return;
-      job.cancel = () => {};
-      // Each job's instance stays in its worker's heap until that worker collects its garbage, and
-      // the memories of all instances share one reserve: a worker is ended after each job, and a
-      // fresh one started ahead for the next.
-      worker.terminate();
+    workerTurn = workerTurn.then(() => (cancelled ? undefined : new Promise((done) => {
       startWorkerAhead();
-      if (message.data.error) reject(new Error(message.data.error));
-      else resolve(message.data.result);
-    };
-    worker.onerror = (error) => {
-      worker.terminate();
-      reject(new Error(error.message));
-    };
-    worker.postMessage({ line, options: { ...options, module } });
+      const current = worker;
+      const end = () => {
+        job.cancel = () => {};
+        current.onmessage = null;
+        current.onerror = null;
+        done();
+      };
+      job.cancel = () => {
+        end();
+        current.terminate();
+        worker = null;
+        startWorkerAhead();
+      };
+      current.onmessage = (message) => {
+        end();
+        if (message.data.error) reject(new Error(message.data.error));
+        else resolve(message.data.result);
+      };
+      current.onerror = (error) => {
+        end();
+        current.terminate();
+        worker = null;
+        reject(new Error(error.message));
+      };
+      compiledProgram('argbox').then((program) => current.postMessage({ line, options, program }), (error) => {
+        end();
+        reject(error);
+      });
+    })));
   });
 }
 

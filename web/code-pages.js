@@ -37,14 +37,17 @@ export function isLeadByte(codePage, byte) {
   return leadTable(codePage)[byte] === 1;
 }
 
+export const isLoneSurrogate = (character) => /^[\uD800-\uDFFF]$/.test(character);
+
 // What a character is in the code page: made once per code page by decoding every byte and every
 // two-byte character. Johab has no decoder in the browser: there only ASCII is written.
 const encoders = {};
 export function encoderFor(codePage) {
   if (encoders[codePage]) return encoders[codePage];
   if (codePage === 65001) {
+    // A lone surrogate is no character: the encoder would write U+FFFD for it.
     const utf8 = new TextEncoder();
-    return (encoders[codePage] = (character) => utf8.encode(character));
+    return (encoders[codePage] = (character) => (isLoneSurrogate(character) ? undefined : utf8.encode(character)));
   }
   const table = new Map();
   const label = decoderLabels[codePage];
@@ -136,7 +139,7 @@ export function parseField(text, codePage) {
     const character = String.fromCodePoint(text.codePointAt(at));
     const encoded = unit === 0 ? undefined : encode(character);
     if (encoded) for (const byte of encoded) bytes[length++] = byte;
-    else problems.push(`${character} has no bytes in code page ${codePage}`);
+    else problems.push(`${isLoneSurrogate(character) ? `a lone surrogate U+${unit.toString(16).toUpperCase()}` : character} has no bytes in code page ${codePage}`);
     at += character.length;
   }
   return { bytes: bytes.slice(0, length), problems };

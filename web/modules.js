@@ -1,6 +1,11 @@
 // The programs' modules: fetched and compiled once, instantiated afresh for every run. What the page
 // hands a run (the settings, the key records) is laid out by the numbers the module itself exports
 // ("page_numbers"), so the page holds no copy of the C++ side's layout, handles or flags.
+//
+// A module imports its memory. Each program has one memory in each thread (the page's, a worker's),
+// cleared before every run, and its runs take it one at a time: a fresh memory for every instance
+// would be a fresh reservation of address space each time, which the browser gives back only when it
+// collects the old instance, and a long series of runs can then find none left.
 
 const moduleFiles = { argcon: 'argcon.wasm', argbox: 'argbox.wasm', explain: 'explain.wasm' };
 export const defaultModuleNames = {
@@ -11,19 +16,76 @@ export const defaultModuleNames = {
 export const outputFileTypes = { console: 'file_type.char', pipe: 'file_type.pipe', file: 'file_type.disk', missing: 'file_type.unknown' };
 const compiled = {};
 
-// The compiled module of program ('argcon', 'argbox' or 'explain'), or module itself when it is one already (a
-// worker is handed the compiled module).
-export function compiledModule(program) {
-  if (program instanceof WebAssembly.Module) return program;
+// The pages of memory a module's binary asks for: the least size of the memory it imports.
+function importedMemoryPages(binary) {
+  const bytes = new Uint8Array(binary);
+  let at = 8;
+  const number = () => {
+    let value = 0;
+    for (let shift = 0; ; shift += 7) {
+      const byte = bytes[at++];
+      value += (byte & 0x7F) * 2 ** shift;
+      if (byte < 0x80) return value;
+    }
+  };
+  const skipName = () => {
+    const length = number();
+    at += length;
+  };
+  while (at < bytes.length) {
+    const section = bytes[at++];
+    const end = number() + at;
+    if (section === 2) {
+      for (let count = number(); count > 0; count--) {
+        skipName();
+        skipName();
+        const kind = bytes[at++];
+        if (kind === 2) {
+          number();   // the limits' flags; the least size comes first
+          return number();
+        }
+        if (kind !== 0) throw new Error(`the module imports something other than functions and its memory (kind ${kind})`);
+        number();
+      }
+    }
+    at = end;
+  }
+  throw new Error('the module imports no memory');
+}
+
+// The compiled module of program ('argcon', 'argbox' or 'explain') and the pages of memory it needs:
+// { module, pages }.
+export function compiledProgram(program) {
   if (!compiled[program]) {
     compiled[program] = fetch(new URL(moduleFiles[program], import.meta.url))
       .then((response) => {
         if (!response.ok) throw new Error(`${moduleFiles[program]}: ${response.status}`);
         return response.arrayBuffer();
       })
-      .then((bytes) => WebAssembly.compile(bytes));
+      .then(async (bytes) => ({ module: await WebAssembly.compile(bytes), pages: importedMemoryPages(bytes) }));
   }
   return compiled[program];
+}
+
+// In a worker: program as the page compiled it (compiledProgram), used in place of fetching it again.
+export function adoptProgram(program, made) {
+  compiled[program] ??= Promise.resolve(made);
+}
+
+const memories = {};
+
+// Runs job(module, memory) on program's memory of this thread, cleared, once every run started before
+// it has ended; what job gives back must hold nothing that still reads the memory.
+function inTurn(program, job) {
+  const place = (memories[program] ??= { memory: null, turn: Promise.resolve() });
+  const run = place.turn.then(async () => {
+    const { module, pages } = await compiledProgram(program);
+    place.memory ??= new WebAssembly.Memory({ initial: pages });
+    new Uint8Array(place.memory.buffer).fill(0);
+    return job(module, place.memory);
+  });
+  place.turn = run.catch(() => {});
+  return run;
 }
 
 // Thrown by the module's ExitProcess to end the run.
@@ -38,11 +100,11 @@ function stringAt(memory, address) {
 
 // The numbers of one instance, by name, the known code pages they describe
 // ([{ id, maxCharSize, leadBytes: [[low, high], ...] }]), the key flags and the box styles by name.
-function readNumbers(exports) {
-  const view = new DataView(exports.memory.buffer);
+function readNumbers(exports, memory) {
+  const view = new DataView(memory.buffer);
   const numbers = {};
   for (let at = exports.page_numbers(); view.getUint32(at, true) !== 0; at += 8) {
-    const name = String.fromCharCode(...stringAt(exports.memory, view.getUint32(at, true)));
+    const name = String.fromCharCode(...stringAt(memory, view.getUint32(at, true)));
     numbers[name] = view.getUint32(at + 4, true);
   }
   const codePages = [];
@@ -75,11 +137,12 @@ function readNumbers(exports) {
   return { numbers: named, codePages, keyFlags, boxStyles };
 }
 
-const numbersOfModule = new WeakMap();
+const numbersOfProgram = {};
 
-function imports(run) {
+function imports(run, memory) {
   let memoryBytes = new Uint8Array(0);
   return {
+    env: { memory },
     page: {
       write_file: (handle, address, count) => {
         if (memoryBytes.buffer !== run.memory.buffer) memoryBytes = new Uint8Array(run.memory.buffer);
@@ -94,22 +157,24 @@ function imports(run) {
 }
 
 // The numbers of program's module (see readNumbers), read once from an instance of its own.
-export async function moduleNumbers(program) {
-  const module = await compiledModule(program);
-  if (!numbersOfModule.has(module)) {
-    const instance = await WebAssembly.instantiate(module, imports({}));
-    numbersOfModule.set(module, readNumbers(instance.exports));
-  }
-  return numbersOfModule.get(module);
+export function moduleNumbers(program) {
+  numbersOfProgram[program] ??= inTurn(program, async (module, memory) => {
+    const instance = await WebAssembly.instantiate(module, imports({}, memory));
+    return readNumbers(instance.exports, memory);
+  });
+  return numbersOfProgram[program];
 }
 
 // Runs program on a fresh instance with the line and options (bytes already checked: a Uint8Array
 // line and moduleName without a 0, a known codePage and output kind, key records as numbers) and hands
-// back what it did: its writes and boxes, its status, and the instance's exports for reading what
-// the run left in memory.
-export async function runModule(program, line, { codePage, output = 'file', keys = [], moduleName, module }) {
-  const compiledProgram = await compiledModule(module ?? program);
-  const { numbers } = await moduleNumbers(compiledProgram);
+// back what read(run) takes of what it did: its writes and boxes, its status, and the instance's
+// exports and memory for reading what the run left there, which only read may do.
+export async function runModule(program, line, { codePage, output = 'file', keys = [], moduleName }, read) {
+  const { numbers } = await moduleNumbers(program);
+  return inTurn(program, (module, memory) => runInstance(module, memory, numbers, line, { codePage, output, keys, moduleName }, read));
+}
+
+async function runInstance(module, memory, numbers, line, { codePage, output, keys, moduleName }, read) {
   // Every write's bytes go into one growing area, and each write is kept as its place there: a line
   // can make tens of thousands of writes.
   let written = new Uint8Array(65536);
@@ -128,13 +193,13 @@ export async function runModule(program, line, { codePage, output = 'file', keys
       writtenLength += count;
     },
   };
-  const instance = await WebAssembly.instantiate(compiledProgram, imports(run));
+  const instance = await WebAssembly.instantiate(module, imports(run, memory));
   const exports = instance.exports;
   run.exports = exports;
-  run.memory = exports.memory;
+  run.memory = memory;
 
-  const commandLine = put(exports, line, true);
-  const moduleFileName = put(exports, moduleName, true);
+  const commandLine = put(exports, memory, line, true);
+  const moduleFileName = put(exports, memory, moduleName, true);
   const keyAddress = exports.reserve(keys.length * numbers['key.size']);
   const view = new DataView(run.memory.buffer);
   keys.forEach((key, index) => {
@@ -170,13 +235,13 @@ export async function runModule(program, line, { codePage, output = 'file', keys
     return { count, chunk, all };
   };
   run.numbers = numbers;
-  return run;
+  return read(run);
 }
 
 // bytes copied into a block of the instance's heap, with a NUL after them when ended; their address.
-function put(exports, bytes, ended) {
+function put(exports, memory, bytes, ended) {
   const address = exports.reserve(bytes.length + (ended ? 1 : 0));
-  const view = new Uint8Array(exports.memory.buffer, address, bytes.length + (ended ? 1 : 0));
+  const view = new Uint8Array(memory.buffer, address, bytes.length + (ended ? 1 : 0));
   view.set(bytes);
   if (ended) view[bytes.length] = 0;
   return address;
@@ -195,60 +260,65 @@ function joined(chunks) {
 // argcon on line: standard output and its WriteFile calls, the status, the ArgumentList (element 0
 // included: how many, and each read when asked for, since a long line has thousands) and the second
 // byte of a two-byte key code still pending.
-export async function runArgcon(line, options) {
-  const run = await runModule('argcon', line, options);
-  const writes = run.writesTo(run.numbers['handle.standard_output']);
-  // Nothing is allocated after the run, so views into its memory stay as they are.
-  const memory = new Uint8Array(run.memory.buffer);
-  const argument = (index) => {
-    const start = run.exports.argument(index);
-    return memory.subarray(start, memory.indexOf(0, start));
-  };
-  return {
-    stdout: writes.all, writes, status: run.status, argumentCount: run.exports.argument_count(), argument,
-    pending: run.exports.pending_byte(),
-  };
+export function runArgcon(line, options) {
+  return runModule('argcon', line, options, (run) => {
+    const writes = run.writesTo(run.numbers['handle.standard_output']);
+    // The elements lie in one block of the run's memory: it is copied, for the memory goes on to the
+    // next run.
+    const argumentCount = run.exports.argument_count();
+    const starts = new Uint32Array(argumentCount);
+    for (let index = 0; index < argumentCount; index++) starts[index] = run.exports.argument(index);
+    const all = new Uint8Array(run.memory.buffer);
+    const low = starts.reduce((least, start) => Math.min(least, start), all.length);
+    const high = starts.reduce((most, start) => Math.max(most, all.indexOf(0, start) + 1), low);
+    const elements = all.slice(low, high);
+    const argument = (index) => {
+      const start = starts[index] - low;
+      return elements.subarray(start, elements.indexOf(0, start));
+    };
+    return { stdout: writes.all, writes, status: run.status, argumentCount, argument, pending: run.exports.pending_byte() };
+  });
 }
 
 // argbox on line: the boxes it showed, the status, and its parameters after the name.
-export async function runArgbox(line, options) {
-  const run = await runModule('argbox', line, options);
-  const parameters = [];
-  let position = run.exports.next_parameter(0);
-  for (;;) {
-    position = run.exports.next_parameter(position);
-    const length = run.exports.parameter_length();
-    if (length === 0) break;
-    parameters.push(new Uint8Array(run.memory.buffer, run.exports.parameter_bytes(), length).slice());
-  }
-  const boxes = run.boxes.map(({ text, caption, style }) => ({ text, caption, style }));
-  return { boxes, status: run.status, parameters, owners: run.boxes.map((box) => box.owner) };
+export function runArgbox(line, options) {
+  return runModule('argbox', line, options, (run) => {
+    const parameters = [];
+    let position = run.exports.next_parameter(0);
+    for (;;) {
+      position = run.exports.next_parameter(position);
+      const length = run.exports.parameter_length();
+      if (length === 0) break;
+      parameters.push(new Uint8Array(run.memory.buffer, run.exports.parameter_bytes(), length).slice());
+    }
+    const boxes = run.boxes.map(({ text, caption, style }) => ({ text, caption, style }));
+    return { boxes, status: run.status, parameters, owners: run.boxes.map((box) => box.owner) };
+  });
 }
 
 // The line that program's rules cut back into the program path and the arguments (checked bytes), in
 // code page codePage: { line } when they can express them, { problem: { argument, reason } } when
 // they cannot, argument the index of the first argument they cannot write, or -1 for the path.
-export async function runQuote(program, path, args, codePage, module) {
-  const compiledProgram = await compiledModule(module ?? program);
-  const { numbers } = await moduleNumbers(compiledProgram);
-  const run = { boxes: [] };
-  const { exports } = await WebAssembly.instantiate(compiledProgram, imports(run));
-  run.memory = exports.memory;
-  const pathAddress = put(exports, path, false);
-  const places = args.map((argument) => put(exports, argument, false));
-  const records = exports.reserve(args.length * numbers['byte_string.size']);
-  const view = new DataView(exports.memory.buffer);
-  args.forEach((argument, index) => {
-    const at = records + index * numbers['byte_string.size'];
-    view.setUint32(at + numbers['byte_string.bytes'], places[index], true);
-    view.setUint32(at + numbers['byte_string.length'], argument.length, true);
+export async function runQuote(program, path, args, codePage) {
+  const { numbers } = await moduleNumbers(program);
+  return inTurn(program, async (module, memory) => {
+    const { exports } = await WebAssembly.instantiate(module, imports({ boxes: [], memory }, memory));
+    const pathAddress = put(exports, memory, path, false);
+    const places = args.map((argument) => put(exports, memory, argument, false));
+    const records = exports.reserve(args.length * numbers['byte_string.size']);
+    const view = new DataView(memory.buffer);
+    args.forEach((argument, index) => {
+      const at = records + index * numbers['byte_string.size'];
+      view.setUint32(at + numbers['byte_string.bytes'], places[index], true);
+      view.setUint32(at + numbers['byte_string.length'], argument.length, true);
+    });
+    if (exports.quote(pathAddress, path.length, records, args.length, codePage) === 1) {
+      return { line: new Uint8Array(memory.buffer, exports.quoted_line(), exports.quoted_length()).slice() };
+    }
+    const argument = exports.problem_argument();
+    const reason = String.fromCharCode(...new Uint8Array(memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
+    return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
   });
-  if (exports.quote(pathAddress, path.length, records, args.length, codePage) === 1) {
-    return { line: new Uint8Array(exports.memory.buffer, exports.quoted_line(), exports.quoted_length()).slice() };
-  }
-  const argument = exports.problem_argument();
-  const reason = String.fromCharCode(...new Uint8Array(exports.memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
-  return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
 }
 
 // What both rule sets make of line (checked bytes, as moduleName) in code page codePage, from the
@@ -260,17 +330,20 @@ export async function runQuote(program, path, args, codePage, module) {
 // with no object per byte: a 32767-byte line is read in a few milliseconds. With { elements: true },
 // each walk also holds elements, the Uint8Arrays cut (element 0 first).
 export async function explainLine(line, moduleName, codePage, { elements = false } = {}) {
-  const compiledExplain = await compiledModule('explain');
-  const { numbers } = await moduleNumbers(compiledExplain);
-  const { exports } = await WebAssembly.instantiate(compiledExplain, {});
-  if (exports.explain(put(exports, line, true), put(exports, moduleName, true), codePage) !== 1) {
+  const { numbers } = await moduleNumbers('explain');
+  return inTurn('explain', (module, wasmMemory) => explainInstance(module, wasmMemory, numbers, line, moduleName, codePage, elements));
+}
+
+async function explainInstance(module, wasmMemory, numbers, line, moduleName, codePage, elements) {
+  const { exports } = await WebAssembly.instantiate(module, imports({}, wasmMemory));
+  if (exports.explain(put(exports, wasmMemory, line, true), put(exports, wasmMemory, moduleName, true), codePage) !== 1) {
     throw new Error('explain.wasm: no memory for the explanation');
   }
-  const memory = new Uint8Array(exports.memory.buffer);
-  const view = new DataView(exports.memory.buffer);
-  const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(exports.memory, exports.role_name(role))));
+  const memory = new Uint8Array(wasmMemory.buffer);
+  const view = new DataView(wasmMemory.buffer);
+  const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(wasmMemory, exports.role_name(role))));
   const size = numbers['explanation.size'];
-  const words = new Uint32Array(exports.memory.buffer);
+  const words = new Uint32Array(wasmMemory.buffer);
   const [elementAt, copiedAt, roleAt, quoteAt, byteAt, runIndexAt, runLengthAt] = ['element', 'copied', 'role', 'quote', 'byte', 'run_index', 'run_length']
     .map((name) => numbers[`explanation.${name}`]);
   // A sentence depends on the rules and on the record's role, quote, byte and run alone (explain.h), and

@@ -65,8 +65,7 @@ function readPage() {
   const mode = $('mode-arguments').checked ? 'arguments' : 'line';
   const line = parseField($('line').value, codePage);
   const path = parseField($('module-name').value, codePage);
-  const listed = $('argument-list').value;
-  const args = listed === '' ? [] : listed.split('\n').map((text) => parseField(text, codePage));
+  const args = argumentsOfField($('argument-list').value).map((text) => parseField(text, codePage));
   const problems = [];
   if (mode === 'line') {
     problems.push(...line.problems);
@@ -82,6 +81,20 @@ function readPage() {
     mode, codePage, output: $('output').value, line: line.bytes, path: path.bytes,
     args: args.map((argument) => argument.bytes), problems,
   };
+}
+
+// The arguments field holds one argument a line, each line ended by a line feed but the last, whose
+// line feed may be left out: so the empty field is no argument, and a lone line feed one empty one.
+function argumentsOfField(text) {
+  const lines = text.split('\n');
+  if (lines[lines.length - 1] === '') lines.pop();
+  return lines;
+}
+
+// The field's text of a list of arguments, each already as the field writes it.
+function fieldOfArguments(texts) {
+  const text = texts.join('\n');
+  return texts.length > 0 && texts[texts.length - 1] === '' ? `${text}\n` : text;
 }
 
 // Makes the children of container the rows rowAt(index) describes for index below count, each as
@@ -109,10 +122,12 @@ function moreButton(name) {
   button.type = 'button';
   button.addEventListener('click', () => {
     const list = button.closest('tbody, ol, section');
+    const scrollArea = button.closest('.scroll');
     shown[name] += moreRows;
     (name === 'parameters' ? boxShown : argconShown)();
-    // The row that held the button is gone: the focus goes on to the next one, if more is left.
-    list.querySelector(`button.more[data-list="${name}"]`)?.focus();
+    // The row that held the button is gone: the focus goes on to the next one, if more is left, and
+    // otherwise to the list's scrolling area, where the rows just shown are.
+    (list.querySelector(`button.more[data-list="${name}"]`) ?? scrollArea).focus();
   });
   button.dataset.list = name;
   return button;
@@ -154,7 +169,9 @@ function showArgcon(result, codePage) {
     return row;
   });
   const count = result.argumentCount - 1;
-  setText($('argument-count'), `${count} argument${count === 1 ? '' : 's'} shown, and element 0`);
+  const listed = Math.min(result.argumentCount, shown.arguments);
+  setText($('argument-count'), `${count} argument${count === 1 ? '' : 's'} and element 0` +
+    (listed < result.argumentCount ? `: the first ${listed} elements listed` : ''));
 
   // Standard output up to its shown lines, and at most 64 bytes a line.
   const stdout = result.stdout;
@@ -254,7 +271,8 @@ function checkSentence(target, program, got, wanted, path, gotPath) {
   } else if (wrong >= 0) {
     setText(target, `✗ ${program} gives ${got.length} argument${got.length === 1 ? '' : 's'}, and argument ${wrong + 1} differs`);
   } else {
-    const what = program === 'argcon' ? `the program path and all ${wanted.length}` : `all ${wanted.length}`;
+    const all = wanted.length === 1 ? 'the one' : `all ${wanted.length}`;
+    const what = program === 'argcon' ? `the program path and ${all}` : all;
     setText(target, `✓ ${program} run on this line gives back ${what} argument${wanted.length === 1 ? '' : 's'} exactly`);
   }
 }
@@ -502,19 +520,32 @@ function answer() {
   });
 }
 
+// What a person typed: the character itself (“a”), or the key's name, with the modifiers held that
+// the character does not already show (Ctrl+C, Shift+F1, Space; “A”, not Shift+A).
+function typedName(event) {
+  const character = [...event.key].length === 1 && event.key !== ' ';
+  const held = [event.ctrlKey && 'Ctrl', event.altKey && 'Alt', event.shiftKey && !character && 'Shift'].filter(Boolean);
+  const modifierAlone = ['Control', 'Alt', 'Shift', 'Meta', 'AltGraph', 'CapsLock', 'NumLock', 'ScrollLock'].includes(event.key);
+  if (modifierAlone) return event.key;
+  if (character && held.length === 0) return `“${event.key}”`;
+  return [...held, event.key === ' ' ? 'Space' : character ? event.key.toUpperCase() : event.key].join('+');
+}
+
 function pressKey(event) {
   if (event.key === 'Tab' && !event.ctrlKey && !event.altKey) return;   // Tab moves on, as everywhere
   event.preventDefault();
   const record = keyRecord(event, Number($('code-page').value));
-  pressed = { record, name: event.code || event.key };
-  setText($('key-name'), pressed.name);
+  pressed = { record, name: typedName(event) };
+  setText($('key-name'), event.code && event.code !== pressed.name ? `${pressed.name} (${event.code})` : pressed.name);
   setText($('key-char'), String(record.char));
   setText($('key-scan'), `0x${hexByte(record.scan)}`);
   setText($('key-flags'), flagNames(record.flags));
   answer();
 }
 
-// Sets the fields from a fragment; what it does not set keeps the default. Says what was ignored.
+// Sets the fields from a fragment; what it does not set keeps the default. Says what was ignored: the
+// first parts left out, and how many more.
+const notedParts = 10;
 function applyFragment(fragment) {
   const { state, ignored } = stateOf(fragment, Object.keys(outputFileTypes));
   const codePage = state.codePage ?? 1252;
@@ -522,7 +553,7 @@ function applyFragment(fragment) {
   $('output').value = state.output ?? 'console';
   $(state.mode === 'arguments' ? 'mode-arguments' : 'mode-line').checked = true;
   $('line').value = state.line ? fieldText(state.line, codePage) : $('line').defaultValue;
-  $('argument-list').value = state.args ? state.args.map((argument) => fieldText(argument, codePage)).join('\n') : $('argument-list').defaultValue;
+  $('argument-list').value = state.args ? fieldOfArguments(state.args.map((argument) => fieldText(argument, codePage))) : $('argument-list').defaultValue;
   $('module-name').value = fieldText(state.path ?? encodeText(defaultModuleNames.argcon, 1252).bytes, codePage);
   $('explain-hex').checked = state.hex === true;
   for (const view of Object.values(views)) {
@@ -530,7 +561,9 @@ function applyFragment(fragment) {
     view.setHex(state.hex === true);
   }
   linkByte = state.byte ?? null;
-  setText($('fragment-note'), ignored.length ? `The link held what the page cannot use, so this was left out: ${ignored.join('; ')}.` : '');
+  const named = ignored.slice(0, notedParts);
+  const more = ignored.length - named.length;
+  setText($('fragment-note'), ignored.length ? `The link held what the page cannot use, so this was left out: ${named.join('; ')}${more ? `; and ${more} more` : ''}.` : '');
 }
 
 async function copyLink() {
@@ -563,6 +596,8 @@ function start() {
   $('stdout-more').addEventListener('click', () => {
     shown.stdout += moreRows;
     argconShown();
+    // Once all of it is shown the button is gone, and the focus goes to the output itself.
+    if ($('stdout-more').hidden) $('stdout').focus();
   });
   $('copy-link').addEventListener('click', copyLink);
   $('explain-hex').addEventListener('change', () => {

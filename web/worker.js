@@ -1,7 +1,9 @@
-// The worker that runs long argbox lines off the page's main thread: one job, answered once.
-import { runArgbox } from './modules.js';
+// The worker that runs long argbox lines off the page's main thread, one job after another, each
+// answered once; the compiled module comes with every job and is taken from the first.
+import { adoptProgram, runArgbox } from './modules.js';
 
 self.onmessage = async (message) => {
+  adoptProgram('argbox', message.data.program);
   try {
     self.postMessage({ result: await runArgbox(message.data.line, message.data.options) });
   } catch (error) {

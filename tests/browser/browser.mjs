@@ -45,9 +45,11 @@ export async function launchBrowser() {
 }
 
 // Opens the page and collects every console error, page error and failed request from then on; waits
-// until the page has answered what it was opened with.
-export async function openPage(browser, url) {
+// until the page has answered what it was opened with. beforeLoad, when given, is a function run in
+// the page before any of its own scripts.
+export async function openPage(browser, url, beforeLoad) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const errors = [];
   page.on('console', (message) => { if (message.type() === 'error') errors.push(`console: ${message.text()}`); });
   page.on('pageerror', (error) => errors.push(`page: ${error.message}`));

@@ -34,9 +34,10 @@ after(async () => {
   site?.close();
 });
 
-// Runs body on a page of its own, opened at the site with fragment; the page must log no error.
-async function withPage(body, { fragment = '', viewport } = {}) {
-  const { page, errors } = await openPage(chromium.browser, site.url + fragment);
+// Runs body on a page of its own, opened at the site with fragment (and beforeLoad run before the
+// page's scripts); the page must log no error.
+async function withPage(body, { fragment = '', viewport, beforeLoad } = {}) {
+  const { page, errors } = await openPage(chromium.browser, site.url + fragment, beforeLoad);
   try {
     if (viewport) await page.setViewport(viewport);
     await body(page);
@@ -268,6 +269,52 @@ test('the output kinds, queued keys and a fresh module for every run, through th
   assert.equal(runs.signed.status, 0xE9, 'a character byte above 0x7F is its unsigned value');
 }));
 
+// Every memory an instance of the page's thread was given or made, counted as the instances start,
+// and how many instances were given a memory that still held bytes of a run before.
+function countMemories() {
+  const instantiate = WebAssembly.instantiate;
+  self.memoriesSeen = new Set();
+  self.uncleared = 0;
+  WebAssembly.instantiate = async function counted(...given) {
+    for (const value of Object.values(given[1]?.env ?? {})) {
+      if (value instanceof WebAssembly.Memory && new Uint32Array(value.buffer).some((word) => word !== 0)) self.uncleared++;
+    }
+    const made = await instantiate.apply(this, given);
+    const instance = made.instance ?? made;
+    const values = [...Object.values(instance.exports), ...Object.values(given[1] ?? {}).flatMap((module) => Object.values(module))];
+    for (const value of values) if (value instanceof WebAssembly.Memory) self.memoriesSeen.add(value);
+    return made;
+  };
+}
+
+test('calls started together wait their turn and each gets its own answer; calls one after another keep one memory per module',
+  () => withPage(async (page) => {
+    const together = await page.evaluate(async () => {
+      const text = (bytes) => String.fromCharCode(...bytes);
+      const calls = Array.from({ length: 400 }, (_, index) => {
+        const word = `w${index}`;
+        if (index % 4 === 0) return orvanel.argcon(`p ${word}`, { output: 'pipe' }).then((run) => text(run.stdout).includes(`\r\n${word} \r\n`));
+        if (index % 4 === 1) return orvanel.argbox(`p ${word}`).then((run) => text(run.boxes[0].text) === `${word} `);
+        if (index % 4 === 2) return orvanel.quote([word, 'a b']).then((made) => text(made.dialog).endsWith(` ${word} "a b"`));
+        // Long enough for the worker.
+        return orvanel.argbox(`p ${word} ${'x'.repeat(5000)}`).then((run) => text(run.boxes[0].text).startsWith(`${word} x`));
+      });
+      const outcomes = await Promise.allSettled(calls);
+      return outcomes.map((outcome, index) => (outcome.status === 'fulfilled' ? outcome.value : `${index}: ${outcome.reason}`));
+    });
+    assert.deepEqual(together.filter((outcome) => outcome !== true), []);
+    const memories = await page.evaluate(async () => {
+      for (let index = 0; index < 2000; index++) {
+        await orvanel.argcon(`p ${index}`);
+        await orvanel.argbox(index % 100 === 0 ? `p ${'y '.repeat(2500)}` : `p ${index}`);
+        if (index % 10 === 0) await orvanel.quote([`${index}`]);
+      }
+      return { count: self.memoriesSeen.size, uncleared: self.uncleared };
+    });
+    // The page also explains the line it opens with: explain.wasm's is the third.
+    assert.deepEqual(memories, { count: 3, uncleared: 0 }, 'one memory for each of argcon, argbox and explain on the page, cleared for every run');
+  }, { beforeLoad: countMemories }));
+
 // ---- The script API refuses bad input
 
 // Each call, as the page's code, with the error it must reject with; the message must name the
@@ -279,7 +326,28 @@ const badCalls = [
   ['orvanel.argcon(new ArrayBuffer(3))', TypeError, /line must be a Uint8Array.*not an ArrayBuffer$/],
   ['orvanel.argcon({})', TypeError, /line must be a Uint8Array.*not an Object$/],
   ['orvanel.argcon([0x70])', TypeError, /line must be a Uint8Array.*not an array/],
-  ['orvanel.argcon()', TypeError, /line must be a Uint8Array.*not undefined/],
+  ['orvanel.argcon()', TypeError, /line must be a Uint8Array.*, not undefined$/],
+  // Values that only look like bytes, and values that cannot be looked into, get the API's own message.
+  ['orvanel.argcon(new Proxy(new Uint8Array([0x70]), {}))', TypeError,
+    /^orvanel\.argcon: line must be a Uint8Array .*, not an object that only looks like a Uint8Array \(a Proxy of one, say\)$/],
+  ['orvanel.argcon(Object.create(Uint8Array.prototype))', TypeError, /line must be a Uint8Array .*, not an object that only looks like a Uint8Array/],
+  ['(() => { const { proxy, revoke } = Proxy.revocable({}, {}); revoke(); return orvanel.argcon(proxy); })()', TypeError,
+    /^orvanel\.argcon: line must be a Uint8Array .*, not a revoked Proxy$/],
+  [`(() => { const { proxy, revoke } = Proxy.revocable({}, {}); revoke(); return orvanel.argcon(${p}, proxy); })()`, TypeError,
+    /^orvanel\.argcon: options must be an object or omitted, not a revoked Proxy$/],
+  ['(() => { const bytes = new Uint8Array(3); structuredClone(bytes.buffer, { transfer: [bytes.buffer] }); return orvanel.argbox(bytes); })()',
+    TypeError, /^orvanel\.argbox: line is a Uint8Array whose buffer is detached/],
+  // The bytes are copied by the API itself: a slice of the value's own could hide the 0 byte.
+  ['(() => { const bytes = new Uint8Array([0x70, 0, 0x61]); bytes.slice = () => new Uint8Array([0x70]); return orvanel.argcon(bytes); })()',
+    RangeError, /line holds a 0 byte at index 1/],
+  ['(() => { class Bytes extends Uint8Array { static get [Symbol.species]() { return Uint8Array.bind(null, [0x70]); } } return orvanel.argbox(new Bytes([0x70, 0])); })()',
+    RangeError, /line holds a 0 byte at index 1/],
+  ['orvanel.argcon(() => 1)', TypeError, /line must be a Uint8Array .*, not a function$/],
+  // A string longer than any line is refused before it is written in the code page.
+  ["orvanel.argcon('a'.repeat(40000) + '\\u8868')", RangeError,
+    /^orvanel\.argcon: line is 40001 characters, so at least as many bytes: a Windows command line holds at most 32767$/],
+  ["orvanel.argcon('p \\uD800', { codePage: 65001 })", RangeError, /line holds a lone surrogate \(U\+D800\) at index 2, which has no bytes 1-255 in code page 65001/],
+  ["orvanel.argbox('p \\uDC00x', { codePage: 1252 })", RangeError, /line holds a lone surrogate \(U\+DC00\) at index 2/],
   ['orvanel.argbox(null)', TypeError, /^orvanel\.argbox: line must be a Uint8Array.*not null/],
   ['orvanel.argcon(new Uint8Array([0x70, 0, 0x61]))', RangeError, /line holds a 0 byte at index 1: its bytes must be 1-255/],
   ['orvanel.argbox("p\\0a")', RangeError, /line holds a NUL character at index 1/],
@@ -315,15 +383,30 @@ const badCalls = [
   [`orvanel.argcon(${p}, ${key('{ keyDown: true, flags: 0x200 }')})`, RangeError, /keys\[0\]\.flags must be an integer made of the console's flags .*, not 512/],
   [`orvanel.argcon(${p}, ${key('{ keyDown: true, flags: -1 }')})`, RangeError, /keys\[0\]\.flags must be .*, not -1/],
   [`orvanel.argcon(${p}, ${key('{ keyDown: true, repeat: 2 }')})`, TypeError, /keys\[0\] has an unknown field "repeat"; a key record has keyDown, char, scan, flags/],
+  // A hole in the array is no key record, nor is what the array could inherit there.
+  [`orvanel.argcon(${p}, ${key(', { keyDown: true, char: 97 }')})`, TypeError, /^orvanel\.argcon: keys\[0\] must be a key record \{ keyDown, char, scan, flags \}, not undefined$/],
+  [`(() => { Array.prototype[0] = { keyDown: true, char: 97 }; try { return orvanel.argcon(${p}, ${key(', { keyDown: true }')}); } finally { delete Array.prototype[0]; } })()`,
+    TypeError, /keys\[0\] must be a key record .*, not undefined$/],
+  [`orvanel.argcon(${p}, { keys: new Uint8Array(2) })`, TypeError, /keys must be an array of key records .*, not a Uint8Array$/],
+  // Only the options' and the key records' own properties are taken; an inherited one is named.
+  [`(() => { Object.prototype.codePage = 932; try { return orvanel.argcon(${p}, {}); } finally { delete Object.prototype.codePage; } })()`,
+    TypeError, /^orvanel\.argcon: options\.codePage is inherited: only the own properties of options are taken$/],
+  [`orvanel.argbox(${p}, Object.create({ moduleName: 'x.exe' }))`, TypeError, /^orvanel\.argbox: options\.moduleName is inherited/],
+  [`orvanel.argcon(${p}, ${key('Object.create({ keyDown: true })')})`, TypeError, /^orvanel\.argcon: keys\[0\]\.keyDown is inherited: only the own properties of keys\[0\] are taken$/],
+  // Each field is read once: the value checked is the value used.
+  [`(() => { let reads = 0; return orvanel.argcon(${p}, { get codePage() { return ++reads === 1 ? 1234 : 1252; } }); })()`, RangeError, /codePage must be one of .*, not 1234$/],
 ];
 
-// Each call of the table rejects with its error type, with a message that matches.
+// Each call of the table rejects with its error type, with a message that matches; every row that
+// does not is named.
 async function assertRejections(page, calls) {
+  const wrong = [];
   for (const [call, type, message] of calls) {
-    const outcome = await page.evaluate(`${call}.then(() => ({ resolved: true }), (error) => ({ type: error.constructor.name, message: error.message }))`);
-    assert.equal(outcome.type, type.name, `${call}: ${JSON.stringify(outcome)}`);
-    assert.match(outcome.message, message, call);
+    const outcome = await page.evaluate(`(async () => ${call})().then(() => ({ resolved: true }),
+      (error) => ({ type: error?.constructor.name, message: error?.message }))`);
+    if (outcome.type !== type.name || !message.test(outcome.message)) wrong.push(`${call}: ${JSON.stringify(outcome)}`);
   }
+  assert.deepEqual(wrong, []);
 }
 
 test('the script API rejects bad input with a TypeError or RangeError that names the option', () => withPage((page) => assertRejections(page, badCalls)));
@@ -348,6 +431,40 @@ test('the script API takes a string in the code page, omitted or null options, a
   assert.equal(runs.nullOptions, -1);
   assert.equal(runs.longest, -1, 'a line of 32767 bytes is taken');
   assert.equal(runs.keyUp, 0x62, 'a key going up is passed over; every flag is allowed');
+}));
+
+// Calls the API takes, each an expression of the page's code with what it must come to: each value
+// read once and the value checked used, only own properties, bytes from any realm.
+const takenCalls = [
+  ["(async () => { let reads = 0; const made = await orvanel.quote(['a'], { get moduleName() { return ++reads === 1 ? 'q' : undefined; } }); " +
+    'return [text(made.console), text(made.dialog), reads]; })()', ['q a', 'q a', 1]],
+  ["(async () => { let reads = 0; const run = await orvanel.argcon('p', { keys: [{ get keyDown() { return ++reads === 1; }, char: 97 }] }); " +
+    'return [run.status, reads]; })()', [97, 1]],
+  ["(async () => { let reads = 0; const run = await orvanel.argcon('p', { get keys() { reads++; return [{ keyDown: true, char: 98 }]; } }); " +
+    'return [run.status, reads]; })()', [98, 1]],
+  // An option on Object.prototype is nobody's option: the calls without options go on as before.
+  ['(async () => { Object.prototype.codePage = 932; Object.prototype.moduleName = "x"; try { ' +
+    'const run = await orvanel.argcon(Uint8Array.of(0x70, 0x20, 0x81, 0x22, 0x61, 0x20, 0x62, 0x22)); ' +
+    "const made = await orvanel.quote(['a']); " +
+    'return [text(run.stdout).split("\\n").length, text(made.console)]; } finally { delete Object.prototype.codePage; delete Object.prototype.moduleName; } })()',
+  [5, '"C:\\Program Files\\Orvanel\\argcon.exe" a']],
+  // A Uint8Array, an array and a key record of another realm are taken like this realm's.
+  ['(async () => { const frame = document.createElement("iframe"); document.body.append(frame); try { const other = frame.contentWindow; ' +
+    "const run = await orvanel.argcon(new other.Uint8Array([0x70, 0x20, 0x61]), other.eval(`({ output: 'pipe', keys: [{ keyDown: true, char: 99 }] })`)); " +
+    "const made = await orvanel.quote(other.eval(`[new Uint8Array([0x62])]`), { moduleName: new other.Uint8Array([0x70]) }); " +
+    'return [text(run.stdout).includes("\\na \\r\\n"), run.status, text(made.console)]; } finally { frame.remove(); } })()',
+  [true, 99, 'p b']],
+  ['(async () => { class Bytes extends Uint8Array {} const box = await orvanel.argbox(new Bytes([0x70, 0x20, 0x61])); return text(box.boxes[0].text); })()', 'a '],
+];
+
+test('the script API reads each value once, takes only own properties, and takes bytes of another realm', () => withPage(async (page) => {
+  const outcomes = await page.evaluate(async (calls) => {
+    self.text = (bytes) => String.fromCharCode(...bytes);
+    const all = [];
+    for (const call of calls) all.push(await eval(call).catch((error) => `refused: ${error.message}`));
+    return all;
+  }, takenCalls.map(([call]) => call));
+  assert.deepEqual(outcomes, takenCalls.map(([, expected]) => expected));
 }));
 
 // ---- The explanation of a line, through the script API
@@ -592,7 +709,7 @@ test("the line field's limits: a 0 byte, a character the code page lacks and a l
   }
   await setField(page, '#line', `p ${'a'.repeat(32765)}`);
   assert.equal(await textOf(page, '#problems'), '', 'a line of 32767 bytes runs');
-  assert.equal(await textOf(page, '#argument-count'), '1 argument shown, and element 0');
+  assert.equal(await textOf(page, '#argument-count'), '1 argument and element 0');
 }));
 
 // Presses key (with held down) in the key area and waits until the page shows it.
@@ -610,23 +727,26 @@ async function pressInKeyArea(page, keyName, held) {
 
 test('a key pressed in the key area shows its record, the one exit status and the pending byte', () => withPage(async (page) => {
   await setField(page, '#line', 'p a');
+  // typed: what the person typed, as the page names it beside the physical key.
   const keys = [
-    { key: 'KeyA', char: '97', scan: '0x1E', status: '97 (0x61)', pending: 'none' },
-    { key: 'Enter', char: '13', scan: '0x1C', status: '13 (0xD)', pending: 'none' },
-    { key: 'F1', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '59' },
-    { key: 'ArrowLeft', char: '0', scan: '0x4B', status: '224 (0xE0)', pending: '75', enhanced: true },
-    { key: 'F11', char: '0', scan: '0x57', status: '224 (0xE0)', pending: '133' },
-    { key: 'KeyC', held: 'Control', char: '3', scan: '0x2E', status: '3 (0x3)', pending: 'none', flag: 'LEFT_CTRL_PRESSED' },
-    { key: 'F1', held: 'Shift', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '84', flag: 'SHIFT_PRESSED' },
-    { key: 'ArrowUp', held: 'Control', char: '0', scan: '0x48', status: '224 (0xE0)', pending: '141', enhanced: true, flag: 'LEFT_CTRL_PRESSED' },
+    { key: 'KeyA', typed: '“a”', char: '97', scan: '0x1E', status: '97 (0x61)', pending: 'none' },
+    { key: 'KeyA', held: 'Shift', typed: '“A”', char: '65', scan: '0x1E', status: '65 (0x41)', pending: 'none', flag: 'SHIFT_PRESSED' },
+    { key: 'Space', typed: 'Space', char: '32', scan: '0x39', status: '32 (0x20)', pending: 'none' },
+    { key: 'Enter', typed: 'Enter', char: '13', scan: '0x1C', status: '13 (0xD)', pending: 'none' },
+    { key: 'F1', typed: 'F1', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '59' },
+    { key: 'ArrowLeft', typed: 'ArrowLeft', char: '0', scan: '0x4B', status: '224 (0xE0)', pending: '75', enhanced: true },
+    { key: 'F11', typed: 'F11', char: '0', scan: '0x57', status: '224 (0xE0)', pending: '133' },
+    { key: 'KeyC', held: 'Control', typed: 'Ctrl+C', char: '3', scan: '0x2E', status: '3 (0x3)', pending: 'none', flag: 'LEFT_CTRL_PRESSED' },
+    { key: 'F1', held: 'Shift', typed: 'Shift+F1', char: '0', scan: '0x3B', status: '0 (0x0)', pending: '84', flag: 'SHIFT_PRESSED' },
+    { key: 'ArrowUp', held: 'Control', typed: 'Ctrl+ArrowUp', char: '0', scan: '0x48', status: '224 (0xE0)', pending: '141', enhanced: true, flag: 'LEFT_CTRL_PRESSED' },
   ];
   for (const expected of keys) {
     await pressInKeyArea(page, expected.key, expected.held);
-    assert.equal(await textOf(page, '#key-name'), expected.key);
+    assert.equal(await textOf(page, '#key-name'), expected.typed === expected.key ? expected.key : `${expected.typed} (${expected.key})`);
     assert.equal(await textOf(page, '#key-char'), expected.char, expected.key);
     assert.equal(await textOf(page, '#key-scan'), expected.scan, expected.key);
     assert.equal(await textOf(page, '#argcon-status'), expected.status, expected.key);
-    assert.equal(await textOf(page, '#argcon-status-note'), `(the code of ${expected.key})`);
+    assert.equal(await textOf(page, '#argcon-status-note'), `(the code of ${expected.typed})`);
     assert.equal(await textOf(page, '#key-pending'), expected.pending, expected.key);
     const flags = await textOf(page, '#key-flags');
     assert.equal(flags.includes('ENHANCED_KEY'), expected.enhanced === true, `${expected.key}: ${flags}`);
@@ -640,9 +760,9 @@ test('a key pressed in the key area shows its record, the one exit status and th
 
 test('a modifier alone is passed over: argcon still waits, and says so; a change of the line forgets the key', () => withPage(async (page) => {
   await pressInKeyArea(page, 'ShiftLeft');
-  assert.equal(await textOf(page, '#key-name'), 'ShiftLeft');
+  assert.equal(await textOf(page, '#key-name'), 'Shift (ShiftLeft)');
   assert.equal(await textOf(page, '#argcon-status'), 'none yet');
-  assert.equal(await textOf(page, '#argcon-status-note'), '(argcon passed over ShiftLeft and still waits for a key)');
+  assert.equal(await textOf(page, '#argcon-status-note'), '(argcon passed over Shift and still waits for a key)');
   assert.equal(await textOf(page, '#key-pending'), 'none');
   await pressInKeyArea(page, 'F1');
   assert.equal(await textOf(page, '#argcon-status'), '0 (0x0)');
@@ -692,10 +812,36 @@ test('a long list shows its first rows and the rest on demand; standard output i
   await clickButton(page, '#stdout-more');
   await page.waitForFunction((wanted) => document.getElementById('stdout').textContent === wanted, { timeout: 30000 }, fullOutput);
   assert.equal(await page.$eval('#stdout-more', (button) => button.hidden), true);
+  assert.equal(await focusedName(page), 'stdout', 'with its button gone the focus is on the output it showed');
   // A change in the middle of the line shows in the rows kept from the line before.
   words[29] = 'changed';
   await setField(page, '#line', `p ${words.join(' ')}`);
   await waitForColumn(page, 'text', ['p', ...words]);
+}));
+
+// The focused element by its id or its name, as Tab reaches it.
+const focusedName = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.getAttribute('aria-label') ||
+  document.activeElement.tagName);
+
+test('each "show more" says how many rows are listed, and the focus stays in the list when the last one goes', () => withPage(async (page) => {
+  const words = Array.from({ length: 250 }, (_, index) => `w${index + 1}`);
+  await setField(page, '#line', `p ${words.join(' ')}`);
+  const steps = [
+    { count: '250 arguments and element 0: the first 20 elements listed', rows: 20, focus: 'BUTTON' },
+    { count: '250 arguments and element 0: the first 220 elements listed', rows: 220, focus: 'BUTTON' },
+    { count: '250 arguments and element 0', rows: 251, focus: 'ArgumentList' },
+  ];
+  for (const [index, step] of steps.entries()) {
+    if (index > 0) await clickButton(page, '#arguments button.more');
+    await page.waitForFunction((rows) => document.querySelectorAll('#arguments td.text').length === rows, { timeout: 30000 }, step.rows);
+    assert.equal(await textOf(page, '#argument-count'), step.count);
+    if (index > 0) assert.equal(await focusedName(page), step.focus, step.count);
+  }
+  // The parameters' list, whose rows are items of the list itself.
+  await clickButton(page, '#parameters button.more');
+  await clickButton(page, '#parameters button.more');
+  await page.waitForFunction(() => document.querySelectorAll('#parameters li').length === 250, { timeout: 30000 });
+  assert.equal(await focusedName(page), 'parameters');
 }));
 
 test("a long line's dumps say where they are cut; the table's headers stay in sight while it scrolls", () => withPage(async (page) => {
@@ -720,6 +866,33 @@ test("a long line's dumps say where they are cut; the table's headers stay in si
   });
   assert.ok(Math.abs(offset) < 2, `the header is at the top of its scrolled area (off by ${offset}px)`);
 }));
+
+for (const width of [320, 375, 820, 1280]) {
+  test(`at ${width} px nothing is wider than the window or the key area, and the arguments field shows its 4 rows whole`, () => withPage(async (page) => {
+    await pressInKeyArea(page, 'F1', 'Shift');
+    await enterArguments(page, ['one', 'two', 'three', 'four']);
+    const layout = await page.evaluate(() => {
+      const window = document.documentElement.clientWidth;
+      const field = document.getElementById('argument-list');
+      const style = getComputedStyle(field);
+      return {
+        wide: [...document.querySelectorAll('body *')].filter((node) => node.getBoundingClientRect().right > window + 0.5)
+          .map((node) => `${node.tagName}#${node.id} ${Math.round(node.getBoundingClientRect().right)}`),
+        outOfKeyArea: [...document.querySelectorAll('#key-area *')]
+          .filter((node) => node.getBoundingClientRect().right > document.getElementById('key-area').getBoundingClientRect().right)
+          .map((node) => `${node.tagName}#${node.id} ${node.textContent}`),
+        scrolls: document.documentElement.scrollWidth > window,
+        rows: (field.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom)) / parseFloat(style.lineHeight),
+        hidden: field.scrollHeight - field.clientHeight,
+      };
+    });
+    assert.deepEqual(layout.wide, [], 'every element within the window');
+    assert.deepEqual(layout.outOfKeyArea, [], 'the key area holds all it shows');
+    assert.equal(layout.scrolls, false, 'no sideways scrolling');
+    assert.ok(Math.abs(layout.rows - 4) < 0.05, `the field is ${layout.rows} rows high`);
+    assert.equal(layout.hidden, 0, 'four arguments need no scrolling');
+  }, { viewport: { width, height: 900 } }));
+}
 
 test('at 1280x900 the key area is in sight when the page opens', () => withPage(async (page) => {
   const bottom = await page.$eval('#key-area', (area) => area.getBoundingClientRect().bottom);
@@ -785,6 +958,40 @@ test('a link opened in a new page shows the same state, and typing does not fill
     await opened.close();
   }
 }));
+
+// Links of the arguments mode: the field the page fills from each, and the arguments argcon is given.
+const argumentLinks = [
+  ['#mode=arguments&arg=', '\n', ['']],
+  ['#mode=arguments', '', []],
+  ['#mode=arguments&arg=a&arg=', 'a\n\n', ['a', '']],
+  ['#mode=arguments&arg=&arg=', '\n\n', ['', '']],
+  ['#mode=arguments&arg=&arg=b', '\nb', ['', 'b']],
+];
+
+test('a link with one empty argument, or ending in one, opens with it in the field, and the page links it again', async () => {
+  for (const [fragment, field, args] of argumentLinks) {
+    await withPage(async (page) => {
+      assert.equal(await page.$eval('#argument-list', (list) => list.value), field, fragment);
+      assert.equal(await textOf(page, '#fragment-note'), '', fragment);
+      await page.waitForFunction((count) => document.querySelectorAll('#arguments td.text').length === count, { timeout: 30000 }, args.length + 1);
+      assert.deepEqual(await page.$$eval('#arguments td.text', (cells) => cells.slice(1).map((cell) => cell.textContent)), args, fragment);
+      assert.match(await linkOf(page), new RegExp(`${args.map((argument) => `&arg=${argument}`).join('').replace(/\?/g, '\\?')}$`), fragment);
+    }, { fragment: `${fragment}&path=p` });
+  }
+  // Typed, the same list: a single line break in the field.
+  await withPage(async (page) => {
+    await enterArguments(page, []);
+    await setField(page, '#argument-list', '\n');
+    assert.match(await linkOf(page), /&path=[^&]*&arg=$/);
+    assert.equal(await textOf(page, '#console-check'), '✓ argcon run on this line gives back the program path and the one argument exactly');
+  });
+});
+
+test('the note on a broken link names its first parts left out and counts the rest', () => withPage(async (page) => {
+  const note = await textOf(page, '#fragment-note');
+  assert.ok(note.length < 1000, `a note of ${note.length} characters`);
+  assert.match(note, /^The link held what the page cannot use, so this was left out: “x=0” \(not a part of the page's state\); .*“x=9” .*; and 99990 more\.$/);
+}, { fragment: `#${Array.from({ length: 100000 }, (_, index) => `x=${index}`).join('&')}` }));
 
 test('a link with parts the page cannot use opens the default page for them and says what it left out', async () => {
   const defaults = await withDefaultView();
@@ -910,11 +1117,12 @@ test('every role the walks give has a mark of its own, and the list of marks nam
     }
     const { roleMarks } = await import('./explain-view.js');
     // The roles as the explaining module names them.
-    const { compiledModule, moduleNumbers } = await import('./modules.js');
-    const module = await compiledModule('explain');
-    const { numbers } = await moduleNumbers(module);
-    const { exports } = await WebAssembly.instantiate(module, {});
-    const memory = new Uint8Array(exports.memory.buffer);
+    const { compiledProgram, moduleNumbers } = await import('./modules.js');
+    const { module, pages } = await compiledProgram('explain');
+    const { numbers } = await moduleNumbers('explain');
+    const moduleMemory = new WebAssembly.Memory({ initial: pages });
+    const { exports } = await WebAssembly.instantiate(module, { env: { memory: moduleMemory } });
+    const memory = new Uint8Array(moduleMemory.buffer);
     const moduleRoles = Array.from({ length: numbers['roles.count'] }, (_, role) => {
       const at = exports.role_name(role);
       return String.fromCharCode(...memory.subarray(at, memory.indexOf(0, at)));
@@ -1231,12 +1439,43 @@ test('quoting writes an argument the rules keep whole as it is, and quotes only 
   ]);
 }));
 
+// Program paths the dialog rules read whole as the program name once quotes are added where the
+// path's own leave a stretch open or a separator outside one: the dialog line, and argbox run on it
+// natively shows exactly the arguments.
+const dialogPaths = [
+  ['C:\\a"b.exe', ['x y', 'z'], 'C:\\a"b.exe" "x y" z'],
+  ['C:\\"my"\\b.exe', ['x'], 'C:\\"my"\\b.exe x'],
+  ['C:\\a"b', [], 'C:\\a"b"'],
+];
+
+test('the dialog line takes any program path that the dialog rules can read whole as the program name', () => withPage(async (page) => {
+  const lines = await page.evaluate(async (cases) => {
+    const all = [];
+    for (const [programPath, args] of cases) all.push(Array.from((await orvanel.quote(args, { moduleName: programPath })).dialog ?? []));
+    return all;
+  }, dialogPaths);
+  dialogPaths.forEach(([programPath, args, expected], index) => {
+    assert.equal(String.fromCharCode(...lines[index]), expected, programPath);
+    assert.deepEqual(runNative('argbox', lines[index], 1252, false).stdout, expectedBoxOutput(args.map(bytes)), `argbox on ${expected}`);
+  });
+}));
+
 const badQuotes = [
   ['orvanel.quote("a")', TypeError, /^orvanel\.quote: args must be an array of arguments \(each a Uint8Array or a string\), not the string "a"$/],
   ['orvanel.quote([1])', TypeError, /^orvanel\.quote: args\[0\] must be a Uint8Array \(its bytes\) or a string/],
   ['orvanel.quote(["a", new Uint8Array([0x61, 0])])', RangeError, /args\[1\] holds a 0 byte at index 1/],
   ['orvanel.quote([new Uint8Array(32768).fill(0x61)])', RangeError, /args\[0\] is 32768 bytes: .* at most 32767/],
-  ['orvanel.quote([new Uint8Array(20000).fill(0x61), new Uint8Array(20000).fill(0x61)])', RangeError, /args\[1\] cannot be written on a command line by the console rules: the command line/],
+  ['orvanel.quote([new Uint8Array(20000).fill(0x61), new Uint8Array(20000).fill(0x61)])', RangeError,
+    /^orvanel\.quote: args\[1\] makes the arguments 40002 bytes with a space before each: a Windows command line holds at most 32767$/],
+  ["orvanel.quote(['\"'.repeat(20000)])", RangeError, /^orvanel\.quote: args\[0\] cannot be written on a command line by the console rules: the command line would be longer than 32767 bytes$/],
+  ["orvanel.quote(['a'.repeat(40000)])", RangeError, /^orvanel\.quote: args\[0\] is 40000 characters, so at least as many bytes/],
+  ["orvanel.quote([, 'a'])", TypeError, /^orvanel\.quote: args\[0\] must be a Uint8Array \(its bytes\) or a string \(written in the code page\), not undefined$/],
+  ["(() => { Array.prototype[0] = 'x'; try { return orvanel.quote([, 'a']); } finally { delete Array.prototype[0]; } })()", TypeError, /args\[0\] must be a Uint8Array .*, not undefined$/],
+  ["orvanel.quote(['a', undefined])", TypeError, /args\[1\] must be a Uint8Array .*, not undefined$/],
+  ['orvanel.quote(new Uint8Array(2))', TypeError, /^orvanel\.quote: args must be an array of arguments .*, not a Uint8Array$/],
+  ['(() => { const { proxy, revoke } = Proxy.revocable([], {}); revoke(); return orvanel.quote(proxy); })()', TypeError, /args must be an array .*, not a revoked Proxy$/],
+  ["orvanel.quote(['p \\uD800'], { codePage: 65001 })", RangeError, /args\[0\] holds a lone surrogate \(U\+D800\)/],
+  ["orvanel.quote(['a'], Object.create({ codePage: 932 }))", TypeError, /^orvanel\.quote: options\.codePage is inherited/],
   ['orvanel.quote([Uint8Array.of(0x81), "a"], { codePage: 932 })', RangeError, /args\[0\] cannot be written on a command line by the console rules: it /],
   ['orvanel.quote(["a"], { moduleName: "a \\"b" })', RangeError, /moduleName cannot be written on a command line by the console rules: it /],
   ['orvanel.quote(["a"], { output: "pipe" })', TypeError, /unknown option "output"; the options are codePage, moduleName$/],

@@ -258,9 +258,45 @@ async function timeTyping(times = 15) {
 }
 for (const [name, value] of Object.entries(await timeTyping())) figures[`argconTyping32767 ${name}`] = value;
 
+// The long run: about 200,000 calls through the script API, each awaited before the next (argcon,
+// argbox and quote on short lines, and every 1000th an argbox line of about 5,000 bytes, which runs in
+// the worker); then 1000 calls started together. Every call must come back; the figures are the time
+// and the calls that failed.
+const longRun = await page.evaluate(async () => {
+  const failures = [];
+  const long = `p ${'ab '.repeat(1700)}`;
+  let calls = 0;
+  const call = async (made) => {
+    calls++;
+    try {
+      await made();
+    } catch (error) {
+      failures.push(String(error));
+    }
+  };
+  const start = performance.now();
+  for (let index = 0; calls < 200000; index++) {
+    await call(() => orvanel.argcon(`p ${index} "a b"`, { output: 'pipe' }));
+    await call(() => orvanel.argbox(index % 1000 === 0 ? long : `p ${index} "a b"`));
+    await call(() => orvanel.quote([`${index}`, 'a b']));
+  }
+  const sequential = performance.now() - start;
+  const togetherStart = performance.now();
+  const together = await Promise.allSettled(Array.from({ length: 1000 }, (_, index) =>
+    (index % 100 === 0 ? orvanel.argbox(long) : orvanel.argcon(`p ${index}`, { output: 'pipe' }))));
+  return {
+    calls, sequential, failures: failures.length, firstFailure: failures[0] ?? 'none',
+    together: performance.now() - togetherStart, togetherFailures: together.filter((outcome) => outcome.status === 'rejected').length,
+  };
+});
+figures['longRun calls one after another'] = `${longRun.calls} calls in ${(longRun.sequential / 1000).toFixed(1)} s ` +
+  `(${(longRun.sequential / longRun.calls).toFixed(3)} ms a call), ${longRun.failures} failed (${longRun.firstFailure})`;
+figures['longRun 1000 calls started together'] = `${longRun.together.toFixed(0)} ms, ${longRun.togetherFailures} failed`;
+
 const rounded = (value) => (typeof value === 'number' ? Math.round(value * 10) / 10 : value);
 for (const [name, value] of Object.entries(figures)) {
-  console.log(name.padEnd(44), typeof value === 'object' ? `median ${rounded(value.median)} ms, worst ${rounded(value.worst)} ms` : `${rounded(value)} ms`);
+  const shown = typeof value === 'string' ? value : typeof value === 'object' ? `median ${rounded(value.median)} ms, worst ${rounded(value.worst)} ms` : `${rounded(value)} ms`;
+  console.log(name.padEnd(44), shown);
 }
 await chromium.close();
 site.close();

@@ -104,24 +104,50 @@ TEST_F(Quote, ConsoleLinesComeBackExactly) {
     }
 }
 
-// Lines whose program name and parameters by the dialog rules are path and arguments.
-const LineCase dialog_cases[] = {
-    {1252, "C:\\Program Files\\argbox.exe", {"a", "b c"}, "\"C:\\Program Files\\argbox.exe\" a \"b c\""},
-    {1252, "C:\\tools\\argbox.exe", {}, "C:\\tools\\argbox.exe"},
-    {1252, "", {}, ""},
-    {1252, "p", {"a\\b", "a\\", "\\\\"}, "p a\\b a\\ \\\\"},
-    {1252, "p", {"a{01}b", "{0D}{0A}", "{09}"}, "p \"a{01}b\" \"{0D}{0A}\" \"{09}\""},
-    {1252, "p", {"a{7F}b", "{A0}", "'x'"}, "p a{7F}b {A0} 'x'"},
-    {1252, "p", {" "}, "p \" \""},
-    {932, "p", {"{81}\"", "{81} ", "{81}{01}"}, "p {81}\" {81}  {81}{01}"},
-    {932, "p", {"x", "{81}"}, "p x {81}"},
-    {932, "p", {"x", "a b{81}"}, "p x \"a b{81}"},
-    {932, "a b{81}", {}, "\"a b{81}"},
-    {936, "p", {"{FE}\" x"}, "p \"{FE}\" x\""},
+struct DialogCase {
+    std::uint32_t code_page;
+    std::string path;
+    Strings arguments;
+    std::string line;
+    std::string name;   // the program name the rules make of the path's part of the line
+};
+
+// Lines whose parameters by the dialog rules are the arguments, after a program name that takes up
+// the whole of the path's part of the line.
+const DialogCase dialog_cases[] = {
+    {1252, "C:\\Program Files\\argbox.exe", {"a", "b c"}, "\"C:\\Program Files\\argbox.exe\" a \"b c\"",
+     "C:\\Program Files\\argbox.exe"},
+    {1252, "C:\\tools\\argbox.exe", {}, "C:\\tools\\argbox.exe", "C:\\tools\\argbox.exe"},
+    {1252, "", {}, "", ""},
+    {1252, "p", {"a\\b", "a\\", "\\\\"}, "p a\\b a\\ \\\\", "p"},
+    {1252, "p", {"a{01}b", "{0D}{0A}", "{09}"}, "p \"a{01}b\" \"{0D}{0A}\" \"{09}\"", "p"},
+    {1252, "p", {"a{7F}b", "{A0}", "'x'"}, "p a{7F}b {A0} 'x'", "p"},
+    {1252, "p", {" "}, "p \" \"", "p"},
+    {932, "p", {"{81}\"", "{81} ", "{81}{01}"}, "p {81}\" {81}  {81}{01}", "p"},
+    {932, "p", {"x", "{81}"}, "p x {81}", "p"},
+    {932, "p", {"x", "a b{81}"}, "p x \"a b{81}", "p"},
+    {932, "a b{81}", {}, "\"a b{81}", "a b{81}"},
+    {936, "p", {"{FE}\" x"}, "p \"{FE}\" x\"", "p"},
+    // A path's own quotes: the stretch that they leave open is closed, a run between them with a
+    // separator outside a stretch gets one opened at its head, and one inside their stretch needs
+    // nothing.
+    {1252, "C:\\a\"b.exe", {"x"}, "C:\\a\"b.exe\" x", "C:\\ab.exe"},
+    {1252, "C:\\a\"b.exe", {}, "C:\\a\"b.exe\"", "C:\\ab.exe"},
+    {1252, "a\"b c\"d", {"x"}, "a\"b c\"d x", "ab cd"},
+    {1252, "a\" b\" c", {"x"}, "a\" b\"\" c\" x", "a b c"},
+    {1252, "my dir\\\"x", {"y"}, "\"my dir\\\"x y", "my dir\\x"},
+    {1252, "\"\"p", {"x"}, "\"\"p x", "p"},
+    {1252, "\"\" p", {"x"}, "\"\"\" p\" x", " p"},
+    {1252, "\"", {}, "\"\"", ""},
+    {1252, "{01}p", {"x"}, "\"{01}p\" x", "{01}p"},
+    // A path ending in a lone lead byte before arguments: a space for that byte to take along.
+    {932, "p{81}", {"y"}, "p{81}  y", "p{81} "},
+    {932, "a b{81}", {"y"}, "\"a b{81} \" y", "a b{81} "},
+    {932, "C:\\{81}\" x", {"y"}, "\"C:\\{81}\" x\" y", "C:\\{81}\" x"},
 };
 
 TEST_F(Quote, DialogLinesShowExactlyTheArguments) {
-    for (const LineCase& row : dialog_cases) {
+    for (const DialogCase& row : dialog_cases) {
         SCOPED_TRACE(row.line);
         round_trip::use_code_page(row.code_page);
         const std::string path = from_notation(row.path);
@@ -129,7 +155,7 @@ TEST_F(Quote, DialogLinesShowExactlyTheArguments) {
         const round_trip::Quoted quoted = round_trip::quote(Rules::dialog, path, arguments);
         ASSERT_TRUE(quoted.made) << quoted.reason;
         EXPECT_EQ(quoted.line, from_notation(row.line));
-        EXPECT_EQ(round_trip::cut(Rules::dialog, quoted.line), elements_of(path, arguments));
+        EXPECT_EQ(round_trip::cut(Rules::dialog, quoted.line), elements_of(from_notation(row.name), arguments));
     }
 }
 
@@ -155,10 +181,11 @@ const ProblemCase problem_cases[] = {
     {Rules::dialog, 1252, "p", {"a", "b", "c\"d"}, 2, "double quote"},
     {Rules::dialog, 1252, "p", {"\"", ""}, 0, "double quote"},
     {Rules::dialog, 1252, "", {"x"}, -1, "program name"},
-    {Rules::dialog, 1252, "a\"b", {}, -1, "double quote"},
+    {Rules::dialog, 1252, "\"\"", {"x"}, -1, "nothing but double quotes"},
+    {Rules::dialog, 1252, "\"", {"x"}, -1, "nothing but double quotes"},
+    {Rules::dialog, 1252, "p{00}", {}, -1, "zero byte"},
     {Rules::dialog, 1252, "p", {"{00}"}, 0, "zero byte"},
     {Rules::dialog, 932, "p", {"{81}", "y"}, 0, "two-byte"},
-    {Rules::dialog, 932, "p{81}", {"y"}, -1, "two-byte"},
 };
 
 TEST_F(Quote, ListsTheRulesCannotExpressNameTheFirstOffender) {
