@@ -57,6 +57,15 @@ void wait_until_waiting(e2e::Terminal& terminal, const Program& program) {
     ASSERT_TRUE(terminal.wait_for_raw_input());
 }
 
+// After a continue or a resize: argbox draws its box once more past since; argcon writes nothing
+// (its prompt is not written again).
+void expect_drawn_again_or_untouched(e2e::Terminal& terminal, const Program& program, std::size_t since) {
+    if (program.redraws)
+        EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, since));
+    else
+        EXPECT_EQ(terminal.settled_screen().size(), since);
+}
+
 // Presses the program's key: it ends as that key makes it end, the terminal as it was at the start.
 void press_key_and_expect_terminal_back(e2e::Terminal& terminal, const Program& program) {
     terminal.send(program.key);
@@ -105,11 +114,7 @@ TEST(HeldTerminal, AStopGivesTheTerminalBackAndAContinueTakesTheWaitUpAgain) {
 
             terminal.signal(SIGCONT);
             ASSERT_TRUE(terminal.wait_for_raw_input());
-            // argbox draws its box once more; argcon's prompt is not written again.
-            if (program.redraws)
-                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, stopped_at));
-            else
-                EXPECT_EQ(terminal.settled_screen().size(), stopped_at);
+            expect_drawn_again_or_untouched(terminal, program, stopped_at);
             press_key_and_expect_terminal_back(terminal, program);
         }
     }
@@ -190,10 +195,7 @@ TEST(HeldTerminal, AResizeLeavesTheWaitAsItWas) {
             const std::size_t before = terminal.settled_screen().size();
             terminal.resize(columns, 20);
             ASSERT_TRUE(terminal.wait_until_no_signal_pending());
-            if (program.redraws)
-                EXPECT_TRUE(terminal.wait_for_text(program.ready, e2e::generous, before));
-            else
-                EXPECT_EQ(terminal.settled_screen().size(), before);
+            expect_drawn_again_or_untouched(terminal, program, before);
         }
         press_key_and_expect_terminal_back(terminal, program);
     }
