@@ -27,34 +27,42 @@ add_library(platform_win32 STATIC ${win32_sources})
 target_compile_options(platform_win32 PRIVATE ${freestanding_compile_options})
 target_link_libraries(platform_win32 PRIVATE orvanel_warnings)
 
-# Each program's resources, compiled by windres: its version resource and its application manifest
-# (asInvoker; Windows 7 to 11; for argbox also per-monitor DPI awareness and common controls 6).
+# Compiles the resource script RC into TARGET: windres turns it into a COFF object, linked last like
+# any other; it is compiled again when RC or one of the files given after it changes.
+function(add_win32_resources target rc)
+  add_custom_command(OUTPUT ${target}_resources.obj
+    COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff ${rc} ${target}_resources.obj
+    DEPENDS ${rc} ${ARGN}
+    COMMENT "Compiling the resources of ${target}")
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.obj)
+endfunction()
+
+# PROGRAM (argcon or argbox) as TARGET, with its version resource and the application manifest
+# MANIFEST. The shipped programs have theirs from platform/win32/resources/ (asInvoker; Windows 7 to
+# 11; for argbox also per-monitor DPI awareness and common controls 6); the Wine tests build copies
+# with other manifests.
 set(argcon_description "Shows its command line cut into arguments")
 set(argbox_description "Shows its command-line parameters in a message box")
-foreach(program argcon argbox)
+function(add_win32_program program target manifest)
   set(description ${${program}_description})
-  set(manifest ${PROJECT_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
-  configure_file(platform/win32/resources/version.rc.in ${program}.rc @ONLY)
-  add_custom_command(OUTPUT ${program}_resources.obj
-    COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
-      ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc ${program}_resources.obj
-    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc ${manifest}
-    COMMENT "Compiling the resources of ${program}.exe")
-endforeach()
-
-add_executable(argcon ${console_sources} platform/win32/argcon_start.cpp argcon_resources.obj)
-target_compile_options(argcon PRIVATE ${freestanding_compile_options})
-target_link_options(argcon PRIVATE ${freestanding_link_options} -mconsole -Wl,-e,_mainCRTStartup)
-target_link_libraries(argcon PRIVATE orvanel_warnings platform_win32 kernel32 gcc)
-
-add_executable(argbox ${dialog_sources} platform/win32/argbox_start.cpp argbox_resources.obj)
-target_compile_options(argbox PRIVATE ${freestanding_compile_options})
-target_link_options(argbox PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
-target_link_libraries(argbox PRIVATE orvanel_warnings platform_win32 kernel32 user32 gcc)
-set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/win32.ld)
+  configure_file(${PROJECT_SOURCE_DIR}/platform/win32/resources/version.rc.in ${target}.rc @ONLY)
+  if(program STREQUAL "argcon")
+    add_executable(${target} ${console_sources} ${PROJECT_SOURCE_DIR}/platform/win32/argcon_start.cpp)
+    target_link_options(${target} PRIVATE ${freestanding_link_options} -mconsole -Wl,-e,_mainCRTStartup)
+    target_link_libraries(${target} PRIVATE orvanel_warnings platform_win32 kernel32 gcc)
+  else()
+    add_executable(${target} ${dialog_sources} ${PROJECT_SOURCE_DIR}/platform/win32/argbox_start.cpp)
+    target_link_options(${target} PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
+    target_link_libraries(${target} PRIVATE orvanel_warnings platform_win32 kernel32 user32 gcc)
+  endif()
+  add_win32_resources(${target} ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc ${manifest})
+  target_compile_options(${target} PRIVATE ${freestanding_compile_options})
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/win32.ld)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/merge_sections.py $<TARGET_FILE:${target}>)
+endfunction()
 foreach(program argcon argbox)
-  add_custom_command(TARGET ${program} POST_BUILD
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/merge_sections.py $<TARGET_FILE:${program}>)
+  add_win32_program(${program} ${program} ${PROJECT_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
 endforeach()
 
 # The release archive: the two programs, their SHA256SUMS, README, LICENSE and CHANGELOG.
