@@ -65,16 +65,14 @@ foreach(program argcon argbox)
   add_win32_program(${program} ${program} ${PROJECT_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
 endforeach()
 
-# The release archive: the two programs, their SHA256SUMS, README, LICENSE and CHANGELOG.
+# Installed, as ./release packs it into the zip: the two programs, their SHA256SUMS, their README
+# (packaging/win32/README.md, about the programs of the zip alone), LICENSE and CHANGELOG.
 add_custom_command(OUTPUT SHA256SUMS
   COMMAND ${CMAKE_COMMAND} -E sha256sum argcon.exe argbox.exe > SHA256SUMS
   DEPENDS argcon argbox COMMENT "Writing SHA256SUMS")
 add_custom_target(sha256sums ALL DEPENDS SHA256SUMS)
 install(TARGETS argcon argbox RUNTIME DESTINATION .)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS README.md LICENSE CHANGELOG.md DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
-include(CPack)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS packaging/win32/README.md LICENSE CHANGELOG.md DESTINATION .)
 
 # The Wine test driver, a test program with the normal runtime; not part of the product.
 if(ORVANEL_TESTS)
