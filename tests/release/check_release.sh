@@ -13,6 +13,8 @@
 set -euo pipefail
 
 source_dir=$1 build_dir=$2 work_dir=$3 version=$4
+# The release's time is the day of the version's entry here, whatever the caller's environment holds.
+unset SOURCE_DATE_EPOCH
 win32=orvanel-$version-win32 linux=orvanel-$version-linux-x86_64 deb=orvanel_${version}_amd64.deb
 rm -rf "$work_dir" && mkdir -p "$work_dir"
 
