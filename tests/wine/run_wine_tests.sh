@@ -4,7 +4,8 @@
 # under Wine, on a terminal (`script`), with an X display (Xvfb) for the boxes. The Wine prefix and
 # the work files are kept in BUILD_DIR.
 # Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR WIN32_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS [CASES:LOCALE...]
-# Without CASES:LOCALE pairs it runs the case files of tests/wine/cases, each under its locale; the
+# CASES:LOCALE pairs run those case files with the driver and the programs of WIN32_DIR itself.
+# Without them it runs the case files of tests/wine/cases, each under its locale; the
 # cases of code page 65001, which no locale gives under Wine, with the copies of the driver and of both
 # programs whose manifests ask for the UTF-8 code page (WIN32_DIR/utf8); and last a few cases on copies
 # of the programs moved to another image base, so that a broken relocation table cannot pass.
