@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/command_line.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -69,12 +70,15 @@ std::string known_code_page_list() {
     return list;
 }
 
+// A decimal number, leading zeros and all, as a number is read anywhere else: 932, 0932 and 00000932
+// are one code page. Past the zeros, more than five digits are more than any code page has.
 std::uint32_t code_page_option(const std::string& value) {
     std::uint32_t code_page = 0;
-    bool digits = !value.empty() && value.size() <= 5;
+    const std::size_t first = value.find_first_not_of('0');
+    bool digits = !value.empty() && (first == std::string::npos || value.size() - first <= 5);
     for (const char digit : value) {
         digits = digits && digit >= '0' && digit <= '9';
-        code_page = code_page * 10 + static_cast<std::uint32_t>(digit - '0');
+        if (digits) code_page = code_page * 10 + static_cast<std::uint32_t>(digit - '0');
     }
     if (!digits || platform::find_code_page(code_page) == nullptr)
         usage_error("--code-page " + visible(value) + " is not a known code page: one of " + known_code_page_list());
@@ -105,16 +109,17 @@ ColorChoice color_option(const std::string& value) {
 // rest are the operands.
 Options parse_options(const std::string& command, int argc, char** argv, int first) {
     const bool explaining = command == "explain";
-    Options options{true, explaining, 0, {}, std::nullopt, false, kind_color_auto, {}};
+    Options options{true, explaining, 0, {}, std::nullopt, false, kind_color_auto, {}, false};
     bool code_page_given = false;
     int i = first;
     for (; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--") {
+            options.options_ended = true;
             ++i;
             break;
         }
-        if (word.size() < 2 || word[0] != '-') break;
+        if (!is_option_word(word)) break;
         if (word == "--help") finish_with(std::string(usage) + help);
         if (const auto value = option_value("--rules", argc, argv, i, false)) {
             rules_option(options, *value, explaining);
@@ -122,6 +127,9 @@ Options parse_options(const std::string& command, int argc, char** argv, int fir
             options.code_page = code_page_option(*page);
             code_page_given = true;
         } else if (const auto path = option_value("--program", argc, argv, i, false)) {
+            if (path->size() > longest_program_path)
+                usage_error("--program is " + std::to_string(path->size()) + " bytes: a Windows program path holds at most " +
+                            std::to_string(longest_program_path));
             options.program = *path;
         } else if (explaining && word == "--json") {
             options.json = true;
@@ -142,6 +150,8 @@ Options parse_options(const std::string& command, int argc, char** argv, int fir
 }
 
 }  // namespace
+
+bool is_option_word(std::string_view word) { return word.size() >= 2 && word[0] == '-'; }
 
 std::string visible(std::string_view bytes) {
     static constexpr char hex[] = "0123456789abcdef";
