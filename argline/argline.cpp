@@ -27,18 +27,20 @@ constexpr char help[] =
     "writes nothing and says why on standard error.\n"
     "\n"
     "explain shows, for every byte of LINE (one raw command line, given as one\n"
-    "argument), the element it goes to, whether it is copied there, and why:\n"
-    "argcon's rules and argbox's, one after the other.\n"
+    "argument after the options), the element it goes to, whether it is copied\n"
+    "there, and why: argcon's rules and argbox's, one after the other; on a\n"
+    "terminal, fitted to its width.\n"
     "\n"
     "  --rules R       console (argcon; quote's default), dialog (argbox), or both\n"
     "                  (explain's default)\n"
     "  --code-page N   the ANSI code page whose two-byte characters count: 932, 936,\n"
-    "                  949, 950, 1361, 65001 or 1252; by default the one the locale\n"
-    "                  gives (LC_ALL, LC_CTYPE, LANG)\n"
+    "                  949, 950, 1361, 65001 or 1252 (leading zeros allowed); by\n"
+    "                  default the one the locale gives (LC_ALL, LC_CTYPE, LANG)\n"
     "  --program PATH  quote: the program path the line begins with (by default\n"
     "                  argcon's or argbox's, under C:\\Program Files\\Orvanel);\n"
     "                  explain: the program file name that argcon cuts in place of\n"
-    "                  an empty LINE (by default argcon's)\n"
+    "                  an empty LINE (by default argcon's), as much of it as its\n"
+    "                  260-byte buffer holds; a path, so at most 32767 bytes\n"
     "  --json          explain: {\"console\": {...}, \"dialog\": {...}}, each with\n"
     "                  text, elements and bytes, every byte string an array of\n"
     "                  numbers\n"
@@ -47,7 +49,8 @@ constexpr char help[] =
     "\n"
     "Exit status: 0 done; 1 the rules cannot express the list, or the output could\n"
     "not be written; 2 a usage error; 126 LINE is longer than a Windows command line\n"
-    "can be (32767 bytes).\n";
+    "can be (32767 bytes). A reader that goes away ends argline by SIGPIPE, as it\n"
+    "ends other filters.\n";
 
 // The value of option name at argv[i]: after "=" in the same word, or the next word (i moves on to
 // it) when long_form_only is false; nothing when argv[i] is another option.
