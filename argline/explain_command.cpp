@@ -276,14 +276,14 @@ void put_view(std::string& out, std::size_t width, const RuleExplanation& explai
         char role[48];
         std::snprintf(role, sizeof role, "%-7s %-18s", record.copied ? "copied" : record.element < 0 ? "" : "dropped",
                       role_name(record.role));
-        std::string columns = row + std::string(color) + role + palette.reset;
+        // With the sentence below it, the row ends without the padding of its last column.
+        std::string_view role_column = role;
+        if (!beside) role_column = role_column.substr(0, role_column.find_last_not_of(' ') + 1);
+        put_fixed(lines, row + std::string(color) + std::string(role_column) + palette.reset + (beside ? "  " : ""),
+                  row_width);
         if (beside) {
-            put_fixed(lines, columns + "  ", row_width);
             lines.indent = row_width;
         } else {
-            // Below its row, the sentence leaves the row without the padding of its last column.
-            const std::string_view trimmed = std::string_view(role).substr(0, std::string_view(role).find_last_not_of(' ') + 1);
-            put_fixed(lines, row + std::string(color) + std::string(trimmed) + palette.reset, 0);
             end_line(lines, sentence_indent);
             put_fixed(lines, std::string(sentence_indent, ' '), sentence_indent);
         }
