@@ -669,6 +669,7 @@ TEST(ArglineExplain, TheEmptyLineWalksWhatArgconKeepsOfALongProgramPath) {
     pattern.push_back('\0');
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string top = pattern.data();
+    ASSERT_LT(top.size(), 250u) << "a temporary folder this long leaves no room for the path";
     // The space of "a b" falls inside the 259 bytes kept, and the last byte kept is the "b".
     const std::size_t padding = 259 - top.size() - std::string("/").size() - std::string("/a b").size();
     const std::string folder = top + "/" + std::string(padding, 'd') + "/a b";
