@@ -60,7 +60,8 @@ KeptPath keep_program_path(const char* path);
 std::size_t explanation_room(const char* text);
 
 // The console rules on text (the RawCommandLine, or what split_text in console/console_args.h chooses
-// in its place: for an empty line, a KeptPath's bytes), stepping by lead_bytes: 256 flags, one per byte value. room: explanation_room bytes.
+// in its place: for an empty line, a KeptPath's bytes), stepping by lead_bytes: 256 flags, one per
+// byte value. room: explanation_room bytes.
 Explanation explain_console(const char* text, const bool* lead_bytes, void* room);
 
 // The dialog rules on line, stepping by lead_bytes, into room as for explain_console: element 0 and
