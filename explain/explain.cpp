@@ -106,6 +106,15 @@ Room begin_explaining(const char* text, std::size_t length, const bool* lead_byt
 
 }  // namespace
 
+KeptPath keep_program_path(const char* path) {
+    KeptPath kept{};
+    kept.length = static_cast<std::uint32_t>(length_of(path));
+    kept.kept = module_file_name_kept(kept.length);
+    for (std::uint32_t index = 0; index < kept.kept; ++index) kept.bytes[index] = path[index];
+    kept.bytes[kept.kept] = '\0';
+    return kept;
+}
+
 std::size_t explanation_room(const char* text) {
     const std::size_t length = length_of(text);
     return length * sizeof(ByteExplanation) + pointers_for(length) * sizeof(char*) + bytes_for(length);
