@@ -72,7 +72,10 @@ bool listed_as_alias(const char* name, const char* alias_file) {
             if (byte == '\n' || byte == ' ' || byte == '\t') {
                 if (word_begun && !word_ended) listed = matched == length;
                 word_ended = word_begun;
-                if (byte == '\n') matched = 0, word_begun = word_ended = false;
+                if (byte == '\n') {
+                    matched = 0;
+                    word_begun = word_ended = false;
+                }
             } else if (!word_ended) {
                 word_begun = true;
                 const bool same = matched < length && std::tolower(static_cast<unsigned char>(byte)) ==
