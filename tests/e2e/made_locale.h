@@ -18,14 +18,13 @@ inline std::string locale_name(const std::string& source, const std::string& cha
 }
 
 // Makes that locale in folder, under name when one is given, unless it is there already; false when
-// localedef cannot. It is written even where a category the tests do not read has an error (ja_JP's
-// LC_MESSAGES under EUC-JP).
+// localedef cannot.
 inline bool make_locale(const std::filesystem::path& folder, const std::string& source, const std::string& charmap,
                         const std::string& name = {}) {
     const std::filesystem::path path = folder / (name.empty() ? locale_name(source, charmap) : name);
     if (std::filesystem::exists(path / "LC_CTYPE")) return true;
     const std::string command =
-        "localedef -c --no-warnings=ascii -f " + charmap + " -i " + source + " '" + path.string() + "' >/dev/null 2>&1";
+        "localedef --no-warnings=ascii -f " + charmap + " -i " + source + " '" + path.string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
