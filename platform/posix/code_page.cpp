@@ -1,11 +1,14 @@
 // Code-page services over the locale's character set.
 #include "platform/code_page.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -44,6 +47,48 @@ std::uint32_t code_page_of_charset(const char* name, std::size_t length) {
     return 1252;
 }
 
+// The file in which the C library looks up a locale name before it takes it as the name of a locale.
+constexpr const char* system_alias_file = "/usr/share/locale/locale.alias";
+
+// Whether the alias file holds a line whose first word is name, case ignored, as the C library
+// compares them (a line with no second word counts too: the locale is then loaded, which tells the
+// truth anyway). Read in pieces into a buffer of its own, so that it needs no memory; a file that
+// cannot be read holds no alias, for the C library as here.
+bool listed_as_alias(const char* name, const char* alias_file) {
+    const int descriptor = open(alias_file, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const std::size_t length = std::strlen(name);
+    std::size_t matched = 0;  // the bytes of name that the line's first word matches; length + 1 once it cannot
+    bool word_begun = false;
+    bool word_ended = false;
+    bool listed = false;
+    char piece[4096];
+    ssize_t count = 0;
+    while (!listed && (count = read(descriptor, piece, sizeof piece)) != 0) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        for (ssize_t at = 0; at < count && !listed; ++at) {
+            const char byte = piece[at];
+            if (byte == '\n' || byte == ' ' || byte == '\t') {
+                if (word_begun && !word_ended) listed = matched == length;
+                word_ended = word_begun;
+                if (byte == '\n') {
+                    matched = 0;
+                    word_begun = word_ended = false;
+                }
+            } else if (!word_ended) {
+                word_begun = true;
+                const bool same = matched < length && std::tolower(static_cast<unsigned char>(byte)) ==
+                                                          std::tolower(static_cast<unsigned char>(name[matched]));
+                matched = same ? matched + 1 : length + 1;
+            }
+        }
+    }
+    if (count == 0 && word_begun && !word_ended) listed = matched == length;  // a last line without its line feed
+    close(descriptor);
+    return listed;
+}
+
 bool memory_limited() {
     for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
         rlimit limit{};
@@ -56,7 +101,8 @@ bool memory_limited() {
 std::uint32_t settled_code_page() {
     // Taking the locale reads its files; where the name settles the code page, that is left undone.
     static const std::uint32_t code_page = [] {
-        const std::uint32_t named = platform_posix::code_page_named_by(platform_posix::character_locale_name());
+        const std::uint32_t named =
+            platform_posix::code_page_named_by(platform_posix::character_locale_name(), system_alias_file);
         return named != 0 ? named : platform_posix::locale_code_page();
     }();
     return code_page;
@@ -78,14 +124,17 @@ const char* character_locale_name() {
     return nullptr;
 }
 
-std::uint32_t code_page_named_by(const char* name) {
+std::uint32_t code_page_named_by(const char* name, const char* alias_file) {
     if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return 1252;
     if (std::strchr(name, '/') != nullptr) return 0;
     const char* codeset = std::strchr(name, '.');
     if (codeset == nullptr) return 0;
     ++codeset;
     const std::size_t length = std::strcspn(codeset, "@");
-    return length == 0 ? 0 : ::code_page_of_charset(codeset, length);
+    if (length == 0) return 0;
+    const std::uint32_t code_page = ::code_page_of_charset(codeset, length);
+    if (platform::find_code_page(code_page)->lead_bytes[0] != 0) return 0;
+    return listed_as_alias(name, alias_file) ? 0 : code_page;
 }
 
 bool load_character_locale() {

@@ -18,14 +18,17 @@ std::uint32_t code_page_of_charset(const char* charset);
 const char* character_locale_name();
 
 // The code page a locale of that name has, where the name alone tells it without loading the locale,
-// else 0. No name, "C" and "POSIX" are the C locale, 1252. A name with a codeset part (after the dot,
-// before any @modifier) is taken at its word: the code page of that character set, as
-// code_page_of_charset gives it. The C library loads such a name only as a locale of that very
-// character set (a Shift_JIS locale made under a UTF-8 or EUC-KR name is refused), so an installed
-// one has the code page its name says; one that is not installed has it too, where the C library
-// would have stayed in the C locale. A name without a codeset, or one that holds a path, may stand
-// for any character set: 0.
-std::uint32_t code_page_named_by(const char* name);
+// else 0. No name, "C" and "POSIX" are the C locale, 1252. Where a name has a codeset part (after
+// the dot, before any @modifier), the C library loads it only as a locale of that very character set
+// (a Shift_JIS locale made under a UTF-8 or EUC-KR name is refused) unless the name is listed in
+// alias_file, the C library's list of names that stand for other locales (korean.euc for
+// ko_KR.eucKR): then the locale it stands for decides, whatever the codeset part says. So a name that
+// is not listed settles the code page where the answer is the same whether or not the locale is
+// installed: 65001 for UTF-8 (where the C locale stays, 1252 splits and steps alike) and 1252 for a
+// single-byte character set, as code_page_of_charset reads the codeset part. A double-byte one is
+// settled only by loading (not installed, the C locale and 1252 stay), and so is a listed name, a
+// name without a codeset, or with an empty one, or one that holds a path: 0.
+std::uint32_t code_page_named_by(const char* name, const char* alias_file);
 
 // Loads the locale the environment names for the character type (setlocale(LC_CTYPE, "")), once:
 // true when the C library took it; else the C locale stays.

@@ -176,4 +176,25 @@ TEST(ArgboxTerminal, ControlBytesAreDrawnVisibly) {
     EXPECT_EQ(terminal.finish().exit_status, 0);
 }
 
+// With standard input closed (argbox x <&-), the terminal opens as descriptor 0: the box is drawn
+// for the terminal's own size, as with standard input open, and closed by its key.
+TEST(ArgboxTerminal, StandardInputClosedDrawsTheSameBox) {
+    std::vector<std::string> argv = {"argbox"};
+    for (int i = 0; i < 40; ++i) argv.push_back("word" + std::to_string(i));
+    std::string screens[2];
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "standard input closed" : "standard input open");
+        e2e::Terminal terminal({.program = ARGBOX_PATH, .argv = argv, .output = e2e::StandardOutput::pipe,
+                                .environment = {"LC_ALL=C"}, .input_closed = closed, .columns = 50, .rows = 14});
+        ASSERT_TRUE(terminal.wait_for_text("[ OK ]"));
+        ASSERT_TRUE(terminal.wait_for_raw_input());
+        screens[closed] = terminal.settled_screen();
+        terminal.send("\r");
+        const e2e::Outcome outcome = terminal.finish();
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exit_status, 0);
+    }
+    EXPECT_SAME_BYTES(screens[1], screens[0]);
+}
+
 }  // namespace

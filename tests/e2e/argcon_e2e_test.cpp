@@ -210,4 +210,20 @@ TEST(Argcon, OnATerminalWithStandardOutputElsewhere) {
     }
 }
 
+// With standard input closed (argcon x <&-), the terminal opens as descriptor 0: argcon shows its
+// text, waits for its key there and ends with its code.
+TEST(Argcon, OnATerminalWithStandardInputClosed) {
+    e2e::Run run = argcon({"argcon", "x"}, StandardOutput::terminal);
+    run.input_closed = true;
+    Terminal terminal(run);
+    ASSERT_TRUE(terminal.wait_for_text("Press any key to exit."));
+    ASSERT_TRUE(terminal.wait_for_raw_input());
+    terminal.send("a");
+    const Outcome outcome = terminal.finish();
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.exit_status;
+    EXPECT_EQ(outcome.exit_status, 'a');
+    EXPECT_EQ(outcome.standard_error, "");
+    expect_same_attributes(terminal.attributes(), terminal.attributes_at_start());
+}
+
 }  // namespace

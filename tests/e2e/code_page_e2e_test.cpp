@@ -5,13 +5,18 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/e2e/made_locale.h"
 #include "tests/e2e/process_runner.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -22,13 +27,16 @@ std::vector<std::string> bytes_that_a_code_page_could_change() {
     return {"prog", every_byte, "\x81\\\"a b\"", "\xE6\x97\xA5\"x y\"", "\xA1\\\\\"c", "\xFE\t\xFF"};
 }
 
-TEST(CodePages, Utf8LocalesShowWhatTheSingleByteLocaleShows) {
+TEST(CodePages, Utf8LocalesAndLocalesNotInstalledShowWhatTheCLocaleShows) {
     const std::vector<std::vector<std::string>> environments = {
         {"LC_ALL=C"},
         {"LC_ALL=C.UTF-8"},
         {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"},
-        // Not installed: the C library stays in the C locale.
+        // Not installed: the C library stays in the C locale, and so does the code page of a
+        // double-byte character set.
         {"LC_ALL=xx_YY.UTF-8"},
+        {"LC_ALL=xx_YY.SJIS"},
+        {"LC_ALL=", "LC_CTYPE=ko_KR.eucKR"},
     };
     for (const char* program : {ARGCON_PATH, ARGBOX_PATH}) {
         SCOPED_TRACE(program);
@@ -129,6 +137,89 @@ TEST_F(DoubleByteLocales, ArgboxStepsOverExactlyTheLeadBytes) {
                                                         .output = e2e::StandardOutput::pipe, .environment = environment});
         EXPECT_EQ(outcome.standard_output, "Orvanel.\n" + (lead ? b + "\"x y " : b + "x y ") + "\n");
     });
+}
+
+// A character-set name with its case and all but its letters and digits dropped, as the C library
+// compares such names.
+std::string normalized(const std::string& name) {
+    std::string kept;
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c))) kept += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return kept;
+}
+
+// The charmap of localedef that codeset names (eucJP: EUC-JP, SJIS: SHIFT_JIS), by the charmap's
+// file name or one of the aliases it lists; empty when none does.
+std::string charmap_of(const std::string& codeset) {
+    const std::filesystem::path charmaps = "/usr/share/i18n/charmaps";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(charmaps, error))
+        if (normalized(entry.path().stem().string()) == normalized(codeset)) return entry.path().stem().string();
+    FILE* const aliases = popen("zgrep -i -H '^% alias' /usr/share/i18n/charmaps/*.gz 2>/dev/null", "r");
+    if (aliases == nullptr) return {};
+    std::string found;
+    char line[512];
+    while (found.empty() && std::fgets(line, sizeof line, aliases) != nullptr) {
+        const std::string text(line);
+        const std::size_t colon = text.find(':');
+        const std::size_t name = text.find_first_not_of(" \t", text.find("alias") + 5);
+        if (colon == std::string::npos || name == std::string::npos) continue;
+        if (normalized(text.substr(name)) == normalized(codeset))
+            found = std::filesystem::path(text.substr(0, colon)).stem().string();
+    }
+    pclose(aliases);
+    return found;
+}
+
+// The system's list of locale aliases whose name has a codeset part, each with the locale it stands
+// for, as the C library reads it.
+std::vector<std::pair<std::string, std::string>> aliases_with_a_codeset() {
+    std::ifstream file("/usr/share/locale/locale.alias");
+    if (!file) file.open("/etc/locale.alias");
+    std::vector<std::pair<std::string, std::string>> aliases;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line);
+        std::string alias, target;
+        if (words >> alias >> target && alias[0] != '#' && alias.find('.') != std::string::npos)
+            aliases.emplace_back(alias, target);
+    }
+    return aliases;
+}
+
+// Every alias with a codeset part gives both programs the code page of the locale it stands for,
+// whatever its codeset part says (korean.euc stands for ko_KR.eucKR, EUC-KR, 949): with that locale
+// installed, and without it, where the C library stays in the C locale.
+TEST(CodePages, AnAliasSplitsByTheLocaleItStandsFor) {
+    const std::vector<std::pair<std::string, std::string>> aliases = aliases_with_a_codeset();
+    if (aliases.empty()) GTEST_SKIP() << "the system's locale.alias lists no alias with a codeset part";
+    const std::filesystem::path installed = e2e::own_locale_folder();
+    const std::filesystem::path none = installed / "none";
+    std::filesystem::create_directories(none);
+    for (const auto& [alias, target] : aliases) {
+        SCOPED_TRACE(alias + " for " + target);
+        const std::string source = target.substr(0, target.find('.'));
+        const std::string codeset = target.substr(source.size() + 1, target.find('@') - source.size() - 1);
+        const std::string charmap = charmap_of(codeset);
+        ASSERT_FALSE(charmap.empty()) << "no charmap for " << codeset;
+        ASSERT_TRUE(e2e::make_locale(installed, source, charmap, target)) << e2e::localedef_missing;
+        for (const std::filesystem::path& folder : {installed, none}) {
+            SCOPED_TRACE(folder == none ? "not installed" : "installed");
+            for (const char* program : {ARGCON_PATH, ARGBOX_PATH}) {
+                SCOPED_TRACE(program);
+                std::string outputs[2];
+                for (const std::string* name : {&alias, &target}) {
+                    const e2e::Outcome outcome = e2e::run_detached(
+                        {.program = program, .argv = bytes_that_a_code_page_could_change(),
+                         .output = e2e::StandardOutput::pipe,
+                         .environment = {"LOCPATH=" + folder.string(), "LC_ALL=" + *name}});
+                    EXPECT_TRUE(outcome.exited);
+                    outputs[name == &target] = outcome.standard_output;
+                }
+                EXPECT_SAME_BYTES(outputs[0], outputs[1]);
+            }
+        }
+    }
 }
 
 // The box as the terminal shows it under the locale (by default C.UTF-8, made for the test), with

@@ -307,7 +307,7 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
             ::signal(SIGHUP, run.ignore_hangup ? SIG_IGN : SIG_DFL);
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            exec_child(run, image, run.input_from_null ? null_input : slave_,
+            exec_child(run, image, run.input_closed ? -1 : run.input_from_null ? null_input : slave_,
                        run.output == StandardOutput::terminal ? slave_ : output.child, error[1]);
         }
         if (!run.as_session_leader) setpgid(job, job);

@@ -42,6 +42,8 @@ struct Run {
     StandardOutput output = StandardOutput::file;
     std::vector<std::string> environment{};  // NAME=value entries set over the inherited environment
     bool input_from_null = false;            // Terminal: standard input from /dev/null, not the terminal
+    bool input_closed = false;               // Terminal: descriptor 0 closed, so that the program's own
+                                             // open of the terminal gets it
     bool ignore_hangup = false;              // Terminal: started with SIGHUP ignored, as under nohup
     bool as_session_leader = false;          // Terminal: the program leads the session itself, its own
                                              // process group orphaned, as a terminal emulator starts it

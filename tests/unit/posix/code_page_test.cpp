@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,27 +143,67 @@ TEST(GetCPInfo, Utf8HasNoRangesAnd1252IsSingleByteAndOthersFail) {
 
 namespace {
 
-TEST(CodePageNamedBy, ThePagesANameAloneSettles) {
+// An alias file of the test's own, in a folder it removes at the end.
+class AliasFile : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("orvanel-aliases-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string file_holding(const std::string& text) const {
+        const std::filesystem::path path = folder / "locale.alias";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return path.string();
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(AliasFile, ThePagesANameAloneSettles) {
+    const std::string aliases = file_holding("# korean.utf8 is no alias here\nkorean.euc\tko_KR.eucKR\n");
     const struct {
         const char* name;
         std::uint32_t code_page;   // 0: the name does not tell, the locale is taken
     } cases[] = {
         {nullptr, 1252}, {"C", 1252}, {"POSIX", 1252},
         {"C.UTF-8", 65001}, {"en_US.UTF-8", 65001}, {"de_DE.utf8", 65001}, {"ja_JP.UTF-8", 65001},
-        {"sr_RS.UTF-8@latin", 65001}, {"xx.Utf-8", 65001},
-        // The codeset part of any other name settles it too, as code_page_of_charset reads it.
-        {"ja_JP.SJIS", 932}, {"ja_JP.sjis", 932}, {"xx_YY.Shift_JIS@mod", 932}, {"zh_CN.GB18030", 936},
-        {"zh_CN.gbk", 936}, {"ko_KR.eucKR", 949}, {"ko_KR.EUC-KR", 949}, {"ko_KR.JOHAB", 1361},
-        {"zh_TW.BIG5", 950}, {"ja_JP.eucJP", 1252}, {"en_US.ISO-8859-1", 1252}, {"en_US.UTF-16", 1252},
-        {"en_US.UTF-8x", 1252},
+        {"sr_RS.UTF-8@latin", 65001}, {"xx.Utf-8", 65001}, {"korean.utf8", 65001},
+        // A single-byte character set, as code_page_of_charset reads it, is 1252 installed or not.
+        {"ja_JP.eucJP", 1252}, {"en_US.ISO-8859-1", 1252}, {"en_US.UTF-16", 1252}, {"en_US.UTF-8x", 1252},
+        {"ko_KR.euc", 1252},
+        // A double-byte one is 1252 where the locale is not installed: only loading tells.
+        {"ja_JP.SJIS", 0}, {"ja_JP.sjis", 0}, {"xx_YY.Shift_JIS@mod", 0}, {"zh_CN.GB18030", 0},
+        {"zh_CN.gbk", 0}, {"ko_KR.eucKR", 0}, {"ko_KR.EUC-KR", 0}, {"ko_KR.JOHAB", 0}, {"zh_TW.BIG5", 0},
+        // An alias stands for another locale, whatever its codeset part says.
+        {"korean.euc", 0}, {"KOREAN.Euc", 0},
         // Names without a codeset, or with an empty one, may stand for any character set.
         {"ja_JP", 0}, {"japanese", 0}, {"korean", 0}, {"en_US", 0}, {"zh_TW@mod", 0}, {"C.", 0},
         {"ko_KR.@mod", 0}, {"c", 0}, {"/tmp/locales/ja.utf8", 0}, {"/tmp/ja_JP.SJIS", 0}, {"UTF-8", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name == nullptr ? "(none)" : c.name);
-        EXPECT_EQ(platform_posix::code_page_named_by(c.name), c.code_page);
+        EXPECT_EQ(platform_posix::code_page_named_by(c.name, aliases.c_str()), c.code_page);
     }
+}
+
+// The first word of a line is the alias, its case ignored, wherever the line falls in the file, with
+// blanks before and after it and whether or not the file ends in a line feed; a name that only begins
+// or ends like one, or stands later on its line, is none.
+TEST_F(AliasFile, TheFirstWordOfEachLineIsAnAlias) {
+    const std::string long_comment = "# " + std::string(1000, 'x') + " lone.utf8\n";
+    std::string text = long_comment + "plain.utf8 ja_JP.SJIS\n  \t spaced.utf8 \t ja_JP.SJIS\n\n"
+                                      "other.utf8 inner.utf8 after.utf8\n";
+    // The file is read in pieces of 4096 bytes: this alias begins five bytes before the end of one.
+    text += std::string(4096 - 5 - text.size() - 1, '#') + "\nstraddling.utf8 ja_JP.SJIS\nMixed.UTF8 x\nlast.utf8";
+    const std::string aliases = file_holding(text);
+    for (const char* alias : {"plain.utf8", "PLAIN.UTF8", "spaced.utf8", "other.utf8", "straddling.utf8",
+                              "mixed.utf8", "last.utf8"})
+        EXPECT_EQ(platform_posix::code_page_named_by(alias, aliases.c_str()), 0u) << alias;
+    for (const char* other : {"plain.utf", "plain.utf8x", "lain.utf8", "inner.utf8", "after.utf8", "lone.utf8",
+                              "ast.utf8", "last.utf"})
+        EXPECT_NE(platform_posix::code_page_named_by(other, aliases.c_str()), 0u) << other;
+    // Without the file there is no alias.
+    EXPECT_EQ(platform_posix::code_page_named_by("plain.utf8", (folder / "missing").c_str()), 65001u);
 }
 
 // Sets the three variables for the test and puts back what the process had.
@@ -238,14 +280,15 @@ namespace {
     _exit(0);
 }
 
-// A name with a codeset part gives that character set's code page whether or not the locale is
-// installed, without taking the locale; any other name is loaded, and where the C library cannot load
-// it the C locale and 1252 stay, but only where no limit on memory could have made the load fail:
-// under one, the code page is not known. Each answer holds for the rest of the process, and the
-// stepping follows it.
+// A name whose codeset part is UTF-8 gives 65001 whether or not the locale is installed, without
+// taking the locale; a name with a double-byte codeset, or none, is loaded, and where the C library
+// cannot load it the C locale and 1252 stay, but only where no limit on memory could have made the
+// load fail: under one, the code page is not known. Each answer holds for the rest of the process,
+// and the stepping follows it.
 TEST(GetACP, SettledOnceWhetherOrNotTheLocaleIsInstalled) {
-    // A Shift_JIS locale whose name has no codeset part.
-    if (!e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS", "japanese_made"))
+    // A Shift_JIS locale whose name has no codeset part, and one whose name has it.
+    if (!e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS", "japanese_made") ||
+        !e2e::make_locale(e2e::own_locale_folder(), "ja_JP", "SHIFT_JIS"))
         GTEST_SKIP() << e2e::localedef_missing;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
@@ -257,8 +300,10 @@ TEST(GetACP, SettledOnceWhetherOrNotTheLocaleIsInstalled) {
         {"xx_YY.UTF-8", nullptr, false, "first 65001, untouched 1, later 65001, step 1, known 1"},  // not installed
         {nullptr, "xx_YY.utf8", false, "first 65001, untouched 1, later 65001, step 1, known 1"},   // by LANG
         {"C.UTF-8", nullptr, false, "first 65001, untouched 1, later 65001, step 1, known 1"},
-        {"xx_YY.SJIS", nullptr, true, "first 932, untouched 1, later 932, step 2, known 1"},  // not installed
-        {nullptr, "ko_KR.eucKR", true, "first 949, untouched 1, later 949, step 2, known 1"},
+        {"xx_YY.SJIS", nullptr, false, "first 1252, untouched 1, later 1252, step 1, known 1"},  // not installed
+        {"xx_YY.SJIS", nullptr, true, "first 1252, untouched 1, later 1252, step 1, known 0"},
+        {nullptr, "ko_KR.eucKR", true, "first 1252, untouched 1, later 1252, step 1, known 0"},
+        {"ja_JP.SHIFT_JIS", nullptr, true, "first 932, untouched 0, later 932, step 2, known 1"},
         {"japanese_made", nullptr, false, "first 932, untouched 0, later 932, step 2, known 1"},
         {"japanese_made", nullptr, true, "first 932, untouched 0, later 932, step 2, known 1"},
         {"xx_YY", nullptr, false, "first 1252, untouched 1, later 1252, step 1, known 1"},

@@ -58,19 +58,33 @@ struct ModeReport {
     std::uint32_t mode;
     termios raw;
     termios restored;
+    bool raw_set;       // what SetConsoleMode answered for 0,
+    bool restored_set;  // for the mode read back,
+    bool other_set;     // and then, with nothing held, for a mode other than 0, which is not offered
+    termios after_other;
 };
 
-// The wait's own sequence: read the mode, set 0, set the mode read back.
+// The wait's own sequence: read the mode, set 0, set the mode read back; then ask for another mode.
 ModeReport switch_to_raw_and_back() {
     ModeReport report{};
     const Handle console = open_console();
     platform::GetConsoleMode(console, &report.mode);
-    platform::SetConsoleMode(console, 0);
+    report.raw_set = platform::SetConsoleMode(console, 0);
     tcgetattr(static_cast<int>(console - 1), &report.raw);
-    platform::SetConsoleMode(console, report.mode);
+    report.restored_set = platform::SetConsoleMode(console, report.mode);
     tcgetattr(static_cast<int>(console - 1), &report.restored);
+    report.other_set = platform::SetConsoleMode(console, platform::ENABLE_ECHO_INPUT);
+    tcgetattr(static_cast<int>(console - 1), &report.after_other);
     platform::CloseHandle(console);
     return report;
+}
+
+// Each step of switch_to_raw_and_back answered as it should, and the refused mode changed nothing.
+void expect_mode_answers(const ModeReport& report) {
+    EXPECT_TRUE(report.raw_set);
+    EXPECT_TRUE(report.restored_set);
+    EXPECT_FALSE(report.other_set);
+    expect_same_attributes(report.after_other, report.restored);
 }
 
 TEST(ConsoleInput, RawInputLeavesOutputAloneAndTheOldAttributesComeBackExactly) {
@@ -99,6 +113,7 @@ TEST(ConsoleInput, RawInputLeavesOutputAloneAndTheOldAttributesComeBackExactly) 
     EXPECT_EQ(report.raw.c_cflag, before.c_cflag);
     expect_same_attributes(report.restored, before);
     expect_same_attributes(terminal.attributes(), before);
+    expect_mode_answers(report);
 }
 
 // A terminal whose attributes already read as mode 0 (no line input, echo or signals) but that is
@@ -120,6 +135,7 @@ TEST(ConsoleInput, ATerminalThatReadsAsModeZeroIsRestoredToo) {
     EXPECT_EQ(report.raw.c_iflag & IXON, 0u);
     EXPECT_EQ(report.raw.c_cc[VMIN], 1);
     expect_same_attributes(report.restored, before);
+    expect_mode_answers(report);
 }
 
 struct ReadReport {

@@ -417,6 +417,39 @@ TEST_F(TerminalBox, TextWrittenVisiblyWithoutTheBox) {
     }
 }
 
+// A drawing of 800 letters under UTF-8, the first accented of them é (two bytes, one column, where
+// a takes one byte: each adds a byte and changes nothing else).
+std::string drawn_with_accents(std::size_t accented) {
+    std::string text;
+    for (std::size_t i = 0; i < 800; ++i) text += i < accented ? "\xC3\xA9" : "a";
+    std::string bytes;
+    const locale_t previous = uselocale(locale_of(utf8));
+    platform_posix::draw_box({text.c_str(), "Orvanel.", true, 30, 100}, {&bytes, collect});
+    uselocale(previous);
+    return bytes;
+}
+
+// The drawing reaches the sink in pieces of 2048 bytes, the last one of any length, a single byte
+// included: every byte of a text as long as a piece and one more is written, and a box of that
+// length still ends in its corner.
+TEST_F(TerminalBox, EveryPieceReachesTheSinkHoweverShort) {
+    for (const std::size_t length : {1u, 2u, 2047u, 2048u, 2049u, 2050u, 4097u}) {
+        SCOPED_TRACE(length);
+        const std::string text(length, 'a');
+        std::string written;
+        platform_posix::write_visibly(text.c_str(), {&written, collect});
+        EXPECT_EQ(written.size(), length);
+        EXPECT_TRUE(written == text);
+    }
+    const std::size_t piece_and_one = 2049;
+    const std::size_t plain = drawn_with_accents(0).size();
+    ASSERT_LT(plain, piece_and_one);
+    ASSERT_LE(piece_and_one - plain, 800u);
+    const std::string bytes = drawn_with_accents(piece_and_one - plain);
+    EXPECT_EQ(bytes.size(), piece_and_one);
+    EXPECT_TRUE(bytes.ends_with("-+")) << testing::PrintToString(bytes.substr(bytes.size() - 5));
+}
+
 void discard(void*, const char*, std::size_t) {}
 
 // Drawing takes no memory of its own: a box of 4 MB of text is drawn in a child whose address space

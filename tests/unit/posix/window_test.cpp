@@ -45,4 +45,28 @@ TEST(MessageBox, ClosesOnTheFirstClosingKeyOfABurst) {
     }
 }
 
+// The information mark stands in the box for the style that asks for it, and only for that one: the
+// error box (MB_OK alone) has none.
+TEST(MessageBox, TheInformationMarkOnlyForItsStyle) {
+    const struct {
+        std::uint32_t style;
+        bool marked;
+    } cases[] = {{platform::MB_ICONINFORMATION | platform::MB_OK, true}, {platform::MB_OK, false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.style);
+        PseudoTerminal terminal;
+        Child child(&terminal, [&](int report) {
+            platform::MessageBoxA(0, "Runtime error 203 at 00401000", "Error", row.style);
+            send_rest_of_queue(report, terminal.slave);
+        });
+        ASSERT_TRUE(child.wait_for_screen("[ OK ]"));
+        ASSERT_TRUE(child.wait_for_raw_input());
+        ASSERT_EQ(write(terminal.master, "\r", 1), 1);
+        EXPECT_SAME_BYTES(child.receive_rest_of_queue(), "");
+        const std::size_t text = child.screen.find("Runtime error 203 at 00401000");
+        ASSERT_NE(text, std::string::npos);
+        EXPECT_EQ(child.screen.find("(i)") != std::string::npos, row.marked);
+    }
+}
+
 }  // namespace
