@@ -220,7 +220,7 @@ test('a 32767-byte line: wasm equals native', async () => {
 
 test("the fields' text of any bytes gives those bytes back, in every code page", () => withPage(async (page) => {
   const wrong = await page.evaluate(async () => {
-    const { codePages, fieldText, parseField } = await import('./code-pages.js');
+    const { codePages, fieldText, parseField } = await import('./npm/code-pages.js');
     let state = 12345;
     const random = () => { state = (Math.imul(state, 1103515245) + 12345) >>> 0; return state >>> 16; };
     const wrongOnes = [];
@@ -239,7 +239,7 @@ test("the fields' text of any bytes gives those bytes back, in every code page",
 
 test('each module is at most 16 KiB', () => {
   for (const module of ['argcon.wasm', 'argbox.wasm', 'explain.wasm']) {
-    assert.ok(statSync(path.join(siteDir, module)).size <= 16384, `${module} is over 16384 bytes`);
+    assert.ok(statSync(path.join(siteDir, 'npm', module)).size <= 16384, `${module} is over 16384 bytes`);
   }
 });
 
@@ -593,7 +593,7 @@ test('orvanel.explain gives what argline explain --json gives for random lines u
 
 test("the page's lead bytes are the ones the programs step by, in every code page it offers", () => withPage(async (page) => {
   const disagreements = await page.evaluate(async () => {
-    const { codePages, isLeadByte } = await import('./code-pages.js');
+    const { codePages, isLeadByte } = await import('./npm/code-pages.js');
     const offered = [...document.querySelectorAll('#code-page option')].map((option) => Number(option.value));
     const wrong = [];
     if (JSON.stringify(offered) !== JSON.stringify(codePages.map((codePage) => codePage.id))) wrong.push(`offered ${offered}`);
@@ -1117,7 +1117,7 @@ test('every role the walks give has a mark of its own, and the list of marks nam
     }
     const { roleMarks } = await import('./explain-view.js');
     // The roles as the explaining module names them.
-    const { compiledProgram, moduleNumbers } = await import('./modules.js');
+    const { compiledProgram, moduleNumbers } = await import('./npm/modules.js');
     const { module, pages } = await compiledProgram('explain');
     const { numbers } = await moduleNumbers('explain');
     const moduleMemory = new WebAssembly.Memory({ initial: pages });

@@ -5,10 +5,10 @@
 import { runArgcon, runQuote, runExplain, moduleNumbers, outputFileTypes, defaultModuleNames } from './modules.js';
 import { argboxJob } from './argbox-job.js';
 import { codePages, isKnownCodePage, encodeText, isLoneSurrogate } from './code-pages.js';
-import { keyFlags } from './keys.js';
 
 // The longest command line a Windows process can have.
-const longestLine = (await moduleNumbers('argcon')).numbers['command_line.longest'];
+const { numbers: argconNumbers, keyFlags } = await moduleNumbers('argcon');
+const longestLine = argconNumbers['command_line.longest'];
 
 const codePageList = codePages.map((page) => page.id).join(', ');
 const outputKinds = Object.keys(outputFileTypes);
