@@ -393,6 +393,12 @@ const badCalls = [
     TypeError, /^orvanel\.argcon: options\.codePage is inherited: only the own properties of options are taken$/],
   [`orvanel.argbox(${p}, Object.create({ moduleName: 'x.exe' }))`, TypeError, /^orvanel\.argbox: options\.moduleName is inherited/],
   [`orvanel.argcon(${p}, ${key('Object.create({ keyDown: true })')})`, TypeError, /^orvanel\.argcon: keys\[0\]\.keyDown is inherited: only the own properties of keys\[0\] are taken$/],
+  // An option of the options' own is refused whatever it is, and what the caller's getter or trap
+  // throws reaches it with the call's name in front.
+  [`orvanel.explain(${p}, Object.defineProperty({}, 'codepage', { value: 932 }))`, TypeError, /^orvanel\.explain: unknown option "codepage"; the options are codePage, moduleName$/],
+  [`orvanel.argbox(${p}, { [Symbol('codePage')]: 932 })`, TypeError, /^orvanel\.argbox: unknown option Symbol\(codePage\); the options are codePage, moduleName$/],
+  [`orvanel.quote(['a'], { get codePage() { throw new RangeError('not now'); } })`, RangeError, /^orvanel\.quote: not now$/],
+  [`orvanel.argcon(${p}, new Proxy({}, { ownKeys() { throw new Error('no keys'); } }))`, Error, /^orvanel\.argcon: no keys$/],
   // Each field is read once: the value checked is the value used.
   [`(() => { let reads = 0; return orvanel.argcon(${p}, { get codePage() { return ++reads === 1 ? 1234 : 1252; } }); })()`, RangeError, /codePage must be one of .*, not 1234$/],
 ];
