@@ -184,6 +184,9 @@ function checkedKey(call, key, index) {
   };
 }
 
+// The options given when none are: nothing, not even what Object.prototype may hold.
+const noOptions = Object.freeze(Object.create(null));
+
 // The options of call, each read once and checked, with their defaults: only the names in allowed are
 // taken, and only as the options' own properties. moduleName defaults to program's path, or stays
 // null when program is null.
@@ -191,7 +194,7 @@ export function checkedOptions(call, options, allowed, program) {
   if (options !== undefined && options !== null && (typeof options !== 'object' || arrayKind(options) !== 'other')) {
     throw new TypeError(`${call}: options must be an object or omitted, not ${describe(options)}`);
   }
-  const given = options === undefined || options === null ? {} : ownFields(call, options, allowed, 'options',
+  const given = options === undefined || options === null ? noOptions : ownFields(call, options, allowed, 'options',
     (name) => `unknown option ${name}; the options are ${allowed.join(', ')}`);
   const checked = {};
   const codePage = given.codePage ?? 1252;

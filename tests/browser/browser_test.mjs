@@ -271,20 +271,35 @@ test('the output kinds, queued keys and a fresh module for every run, through th
 
 // Every memory an instance of the page's thread was given or made, counted as the instances start,
 // and how many instances were given a memory that still held bytes of a run before.
+// Instances are made by WebAssembly.instantiate (the one kept for each module) and by new
+// WebAssembly.Instance (a run's).
 function countMemories() {
   const instantiate = WebAssembly.instantiate;
   self.memoriesSeen = new Set();
   self.uncleared = 0;
-  WebAssembly.instantiate = async function counted(...given) {
-    for (const value of Object.values(given[1]?.env ?? {})) {
+  const given = (imports) => {
+    for (const value of Object.values(imports?.env ?? {})) {
       if (value instanceof WebAssembly.Memory && new Uint32Array(value.buffer).some((word) => word !== 0)) self.uncleared++;
     }
-    const made = await instantiate.apply(this, given);
-    const instance = made.instance ?? made;
-    const values = [...Object.values(instance.exports), ...Object.values(given[1] ?? {}).flatMap((module) => Object.values(module))];
-    for (const value of values) if (value instanceof WebAssembly.Memory) self.memoriesSeen.add(value);
-    return made;
   };
+  const made = (instance, imports) => {
+    const values = [...Object.values(instance.exports), ...Object.values(imports ?? {}).flatMap((module) => Object.values(module))];
+    for (const value of values) if (value instanceof WebAssembly.Memory) self.memoriesSeen.add(value);
+  };
+  WebAssembly.instantiate = async function counted(...args) {
+    given(args[1]);
+    const result = await instantiate.apply(this, args);
+    made(result.instance ?? result, args[1]);
+    return result;
+  };
+  WebAssembly.Instance = new Proxy(WebAssembly.Instance, {
+    construct(target, args, newTarget) {
+      given(args[1]);
+      const instance = Reflect.construct(target, args, newTarget);
+      made(instance, args[1]);
+      return instance;
+    },
+  });
 }
 
 test('calls started together wait their turn and each gets its own answer; calls one after another keep one memory per module',

@@ -7,7 +7,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -320,4 +320,16 @@ test('the installed package: its name, version, entry points and types', () => {
   const run = spawnSync(process.execPath, ['--input-type=module', '-e', script], { cwd: installed, encoding: 'utf8' });
   assert.equal(run.stderr, '');
   assert.equal(run.stdout, '2\n');
+});
+
+// ---- The documentation
+
+test("docs/library.md's example, run as it stands in the folder the package is installed in, prints what the page says", () => {
+  const page = readFileSync(path.join(process.env.ORVANEL_SOURCE, 'docs/library.md'), 'utf8');
+  const section = page.slice(page.indexOf('\n## The npm package'));
+  const [, example, printed] = section.match(/run as it stands[^\n]*\n\n```js\n([\s\S]*?)```\n\n```text\n([\s\S]*?)```/);
+  writeFileSync(path.join(installed, 'example.mjs'), example);
+  const run = spawnSync(process.execPath, ['example.mjs'], { cwd: installed, encoding: 'utf8' });
+  assert.equal(run.stderr, '');
+  assert.equal(run.stdout, printed);
 });
