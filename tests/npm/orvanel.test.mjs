@@ -269,6 +269,14 @@ test('calls one after another and calls started together: none fails, each gives
   assert.deepEqual(together.map((right, index) => (right ? null : index)).filter((index) => index !== null), []);
 });
 
+test('6000 splits of a 32767-byte line one after another: each starts from a cleared memory, none runs out', () => {
+  // Each needs about 850 KB of the module's heap: without clearing, 4 GiB would not hold them.
+  const line = `p ${'a\\"b "c d" '.repeat(3000)}`.slice(0, 32767);
+  const first = splitSync(line);
+  for (let index = 0; index < 6000; index++) assert.equal(splitSync(line).length, first.length);
+  assert.deepEqual(splitSync(line), first);
+});
+
 // ---- The same as argline
 
 // The explanation argline gives for an ASCII line (argv carries no other bytes as they are).
