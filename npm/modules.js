@@ -394,19 +394,25 @@ function explained(line, moduleName, codePage) {
 // The elements of a walk, copied out of the module's memory, element 0 first.
 function elementsOf(exports, memory, rules) {
   const bytes = new Uint8Array(memory.buffer);
-  const count = exports.element_count(rules);
-  const elements = new Array(count);
-  for (let index = 0; index < count; index++) {
-    const start = exports.element(rules, index);
+  const addresses = new Uint32Array(memory.buffer, exports.elements(rules), exports.element_count(rules));
+  const elements = new Array(addresses.length);
+  for (let index = 0; index < addresses.length; index++) {
+    const start = addresses[index];
     elements[index] = bytes.slice(start, bytes.indexOf(0, start));
   }
   return elements;
 }
 
-// The elements that rules ('console' or 'dialog') cut from line, as explainLine's walk has them.
+// The elements that rules ('console' or 'dialog') cut from line, as explainLine's walk has them: the
+// same walk, observed by nothing.
 export function splitNow(rules, line, moduleName, codePage) {
+  const exports = keptInstance('explain');
   const { memory, numbers } = loadedNow('explain');
-  return elementsOf(explained(line, moduleName, codePage), memory, numbers[`rules.${rules}`]);
+  const ruleSet = numbers[`rules.${rules}`];
+  if (exports.split(put(exports, memory, line, true), put(exports, memory, moduleName, true), codePage, ruleSet) < 0) {
+    throw new Error('explain.wasm: no memory for the elements');
+  }
+  return elementsOf(exports, memory, ruleSet);
 }
 
 // explainLine, once the explain module is loaded.

@@ -7,7 +7,11 @@
 //     module_name in place of an empty line. code_page chooses the lead bytes of both walks.
 //   text(rules), text_length(rules), records(rules): the text walked and its records, one per byte, laid
 //     out as the "explanation.*" numbers say; rules is one of the "rules.*" numbers.
-//   element_count(rules), element(rules, index): the elements cut, each NUL-terminated.
+//   element_count(rules), elements(rules): the elements cut: their count and the address of their
+//     addresses, each element NUL-terminated.
+//   split(line, module_name, code_page, rules) -> i32: the elements alone that rules cut, by the same
+//     walk observed by nothing, then read with elements(rules) as after explain; their count, -1 when
+//     there was no memory for them.
 //   sentence(rules, record) -> address, sentence_length() -> u32: the sentence for the record at the
 //     address record, in ASCII; readable until the next call.
 //   role_name(role) -> address: the NUL-terminated name of each role, 0 to "roles.count" - 1.
@@ -44,10 +48,11 @@ Explanation explanations[2];
 char sentence_bytes[longest_sentence];
 std::size_t sentence_bytes_length;
 
-// Room from the heap for explaining text; null when there is none.
-void* room_for(const char* text) {
-    return platform::HeapAlloc(platform::GetProcessHeap(), explanation_room(text));
-}
+// Room of size bytes from the heap; null when there is none.
+void* room_of(std::size_t size) { return platform::HeapAlloc(platform::GetProcessHeap(), size); }
+
+// What the console rules walk for line: line, or module_name in place of an empty line.
+const char* console_text(const char* line, const char* module_name) { return split_text(line, module_name); }
 
 }  // namespace
 
@@ -58,13 +63,23 @@ __attribute__((export_name("page_numbers"))) const PageNumber* exported_page_num
 __attribute__((export_name("explain"))) std::int32_t explain(const char* line, const char* module_name,
                                                              std::uint32_t code_page) {
     const platform::LeadByteFlags lead = platform::lead_bytes_of(code_page);
-    const char* console_text = split_text(line, module_name);
-    void* console_room = room_for(console_text);
-    void* dialog_room = room_for(line);
+    const char* walked = console_text(line, module_name);
+    void* console_room = room_of(explanation_room(walked));
+    void* dialog_room = room_of(explanation_room(line));
     if (console_room == nullptr || dialog_room == nullptr) return 0;
-    explanations[kind_console_rules] = explain_console(console_text, lead.flags, console_room);
+    explanations[kind_console_rules] = explain_console(walked, lead.flags, console_room);
     explanations[kind_dialog_rules] = explain_dialog(line, lead.flags, dialog_room);
     return 1;
+}
+
+__attribute__((export_name("split"))) std::int32_t split(const char* line, const char* module_name, std::uint32_t code_page,
+                                                         std::uint32_t rules) {
+    const platform::LeadByteFlags lead = platform::lead_bytes_of(code_page);
+    const char* text = rules == kind_console_rules ? console_text(line, module_name) : line;
+    void* room = room_of(split_room(text));
+    if (room == nullptr) return -1;
+    explanations[rules].elements = split_by(static_cast<RuleSet>(rules), text, lead.flags, room);
+    return explanations[rules].elements.count;
 }
 
 __attribute__((export_name("text"))) const char* text(std::uint32_t rules) { return explanations[rules].text; }
@@ -77,8 +92,8 @@ __attribute__((export_name("records"))) const ByteExplanation* records(std::uint
 __attribute__((export_name("element_count"))) int element_count(std::uint32_t rules) {
     return explanations[rules].elements.count;
 }
-__attribute__((export_name("element"))) const char* element(std::uint32_t rules, int index) {
-    return explanations[rules].elements.elements[index];
+__attribute__((export_name("elements"))) char* const* elements(std::uint32_t rules) {
+    return explanations[rules].elements.elements;
 }
 
 __attribute__((export_name("sentence"))) const char* sentence(std::uint32_t rules, const ByteExplanation* record) {

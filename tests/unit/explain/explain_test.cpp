@@ -257,4 +257,29 @@ TEST(ExplainBothRules, CopiedBytesAreTheProgramsElementsForRandomLines) {
     }
 }
 
+// The elements alone, by the walks observed by nothing: the explanation's, and the programs'.
+TEST(SplitBothRules, GivesTheExplanationsElementsForRandomLines) {
+    const unsigned char interesting[] = {' ', '\t', '"', '"', '\\', '\\', 'a', 0x01, 0x81, 0xE0, 0xFC, 0xD4};
+    std::mt19937 random(23);
+    for (const std::uint32_t code_page : {1252u, 932u, 1361u}) {
+        const platform::LeadByteFlags lead = platform::lead_bytes_of(code_page);
+        platform_double::reset();
+        use_lead_bytes(lead.flags);
+        for (int round = 0; round < 2000; ++round) {
+            std::string line;
+            const std::size_t length = random() % 24;
+            while (line.size() < length) line += static_cast<char>(interesting[random() % sizeof interesting]);
+            SCOPED_TRACE(line + " under " + std::to_string(code_page));
+            for (const RuleSet rules : {kind_console_rules, kind_dialog_rules}) {
+                std::vector<char> room(split_room(line.c_str()));
+                const ArgumentList split = split_by(rules, line.c_str(), lead.flags, room.data());
+                ASSERT_EQ(split.elements[split.count], nullptr);
+                const Elements elements(split.elements, split.elements + split.count);
+                ASSERT_EQ(elements, explained_elements(ExplainedText(rules, line, lead.flags).explanation));
+                ASSERT_EQ(elements, rules == kind_console_rules ? argcon_elements(line) : argbox_elements(line));
+            }
+        }
+    }
+}
+
 }  // namespace
