@@ -8,12 +8,13 @@
 set -euo pipefail
 
 source_dir=$1 build_dir=$2 wasm_dir=$3 native_argline=$4 version=$5
+# Names what is missing and the one command that adds it.
 skip() {
-  echo "SKIPPED: $1; install it with: apt-get install -y --no-install-recommends nodejs"
+  echo "SKIPPED: $1 is missing; install it with: apt-get install -y --no-install-recommends $2"
   exit 77
 }
-command -v node >/dev/null || skip "node is missing"
-command -v npm >/dev/null || skip "npm is missing (Debian's nodejs carries it)"
+command -v node >/dev/null || skip node nodejs
+command -v npm >/dev/null || skip npm npm
 if [ ! -f "$wasm_dir/.built" ]; then
   echo "FAIL the wasm tree $wasm_dir is not built (its setup test, wasm_tree, did not pass)"
   exit 1
