@@ -51,6 +51,9 @@ test('split: the elements by both rule sets, element 0 first, as explain gives t
     assert.deepEqual(splitSync(bytesOf(line), { ...options, rules: 'dialog' }), explained.dialog.elements, `${name}: explain's dialog elements`);
   }
   assert.ok((await split('p a')).every((element) => element instanceof Uint8Array), 'each element a Uint8Array');
+  // The empty line with a long program path: split cuts the same text as the explanation walks.
+  const long = { moduleName: `C:\\${'long folder name '.repeat(20)}\\argcon.exe` };
+  assert.deepEqual(splitSync('', long), explainSync('', long).console.elements);
 });
 
 // args, options, the console line and the dialog line or its problem (latin1 text).
