@@ -45,6 +45,7 @@ if (plainSplit(line).length !== args.length + 1) throw new Error('the loop and s
 const calls = 2000;
 const benchmarks = {
   'plain loop': () => { for (let index = 0; index < calls; index++) plainSplit(line); },
+  'splitSync, no options': () => { for (let index = 0; index < calls; index++) splitSync(line); },
   splitSync: () => { for (let index = 0; index < calls; index++) splitSync(line, { moduleName }); },
   'split, awaited': async () => { for (let index = 0; index < calls; index++) await split(line, { moduleName }); },
   quoteSync: () => { for (let index = 0; index < calls; index++) quoteSync(args, { moduleName }); },
@@ -65,5 +66,5 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const floor = median(times['plain loop']);
 console.log(`a ${line.length}-byte line, ${args.length + 1} elements; Node ${process.version}; medians of ${roundsText} rounds of ${calls} calls`);
 for (const [name, values] of Object.entries(times)) {
-  console.log(`${name.padEnd(16)} ${(median(values) / 1000).toFixed(2).padStart(7)} µs  ${(median(values) / floor).toFixed(1).padStart(5)}x`);
+  console.log(`${name.padEnd(22)} ${(median(values) / 1000).toFixed(2).padStart(7)} µs  ${(median(values) / floor).toFixed(1).padStart(5)}x`);
 }

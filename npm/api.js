@@ -33,6 +33,32 @@ function arrayKind(value) {
 // Proxy of one or an object made from its prototype is none, and nothing of the value runs.
 const typedArrayKind = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag).get;
 const isUint8Array = (value) => typedArrayKind.call(value) === 'Uint8Array';
+const typedArrayLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
+const typedArraySet = Object.getPrototypeOf(Uint8Array.prototype).set;
+
+// The copies of a caller's bytes lie in blocks of 64 KiB, one after another, a block given up when
+// the next copy does not fit: a Uint8Array of more than 64 bytes with a buffer of its own is a block of
+// memory the engine must get for it, which would cost a 100-byte line more than the rest of its checks.
+// A longer copy has a buffer of its own. Throws for a Uint8Array whose buffer is detached.
+const copyBlockSize = 65536;
+let copyBlock = new ArrayBuffer(copyBlockSize);
+let copyBlockUsed = 0;
+function copiedBytes(bytes) {
+  const length = typedArrayLength.call(bytes);
+  let copy;
+  if (length > copyBlockSize / 16) {
+    copy = new Uint8Array(length);
+  } else {
+    if (copyBlockUsed + length > copyBlockSize) {
+      copyBlock = new ArrayBuffer(copyBlockSize);
+      copyBlockUsed = 0;
+    }
+    copy = new Uint8Array(copyBlock, copyBlockUsed, length);
+    copyBlockUsed += length;
+  }
+  typedArraySet.call(copy, bytes);
+  return copy;
+}
 
 function describe(value) {
   if (value === undefined || value === null) return String(value);
@@ -68,7 +94,7 @@ export function checkedBytes(call, name, value, codePage) {
   let bytes;
   if (isUint8Array(value)) {
     try {
-      bytes = new Uint8Array(value);
+      bytes = copiedBytes(value);
     } catch {
       throw new TypeError(`${call}: ${name} is a Uint8Array whose buffer is detached: it has no bytes to read`);
     }
