@@ -10,7 +10,7 @@ set(site_dir ${PROJECT_BINARY_DIR}/web)
 set(freestanding_compile_options
   -O2 -flto -ffreestanding -nostdinc++ -fno-exceptions -fno-rtti -fno-threadsafe-statics -mbulk-memory
   -isystem ${PROJECT_SOURCE_DIR}/platform/wasm/include)
-# The memory is the page's (web/modules.js): one for all runs of a program, rather than one per instance.
+# The memory is the page's (npm/modules.js): one for all runs of a program, rather than one per instance.
 set(freestanding_link_options -O2 -flto -nostdlib -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all -Wl,--import-memory)
 set(module_size_limit 16384)
 
@@ -36,7 +36,7 @@ foreach(program argcon argbox)
   target_compile_options(${program} PRIVATE ${freestanding_compile_options})
   target_link_libraries(${program} PRIVATE orvanel_warnings)
   target_link_options(${program} PRIVATE ${freestanding_link_options})
-  set_target_properties(${program} PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${site_dir})
+  set_target_properties(${program} PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${site_dir}/npm)
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${program}> -DLIMIT=${module_size_limit}
       -P ${PROJECT_SOURCE_DIR}/cmake/module_size.cmake)
@@ -51,18 +51,26 @@ add_executable(explain ${explain_sources} platform/wasm/process.cpp platform/was
 target_compile_options(explain PRIVATE ${freestanding_compile_options})
 target_link_libraries(explain PRIVATE orvanel_warnings)
 target_link_options(explain PRIVATE ${freestanding_link_options})
-set_target_properties(explain PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${site_dir})
+set_target_properties(explain PROPERTIES SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${site_dir}/npm)
 add_custom_command(TARGET explain POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:explain> -DLIMIT=${module_size_limit}
     -P ${PROJECT_SOURCE_DIR}/cmake/module_size.cmake)
 
-# The page itself, copied beside the modules.
+# The page (web/) and, in its folder npm/, the npm package orvanel that the page imports: the
+# package's modules (npm/) with the wasm modules and the licence beside them, so that web/npm/ of the
+# build is the package as it is packed.
+set(package_dir ${site_dir}/npm)
 file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+file(GLOB package_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/npm/*)
 set(site_files)
-foreach(page_file ${page_files})
-  get_filename_component(name ${page_file} NAME)
-  add_custom_command(OUTPUT ${site_dir}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${page_file} ${site_dir}/${name} DEPENDS ${page_file})
-  list(APPEND site_files ${site_dir}/${name})
+foreach(file ${page_files} ${package_files} ${PROJECT_SOURCE_DIR}/LICENSE)
+  get_filename_component(name ${file} NAME)
+  get_filename_component(folder ${file} DIRECTORY)
+  set(copy ${site_dir}/${name})
+  if(NOT folder STREQUAL "${PROJECT_SOURCE_DIR}/web")
+    set(copy ${package_dir}/${name})
+  endif()
+  add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy} DEPENDS ${file})
+  list(APPEND site_files ${copy})
 endforeach()
 add_custom_target(site ALL DEPENDS ${site_files})

@@ -70,6 +70,18 @@ struct DialogExplained {
     }
 };
 
+// The same walks observed by nothing, for the elements alone: they step by the lead bytes of the
+// explaining as the observers above do.
+struct ConsoleCut {
+    static constexpr bool observes = false;
+    static bool lead_byte(unsigned char byte) { return explaining.lead.flags[byte]; }
+};
+
+struct DialogCut {
+    static constexpr bool observes = false;
+    static const char* next_character(const char* position) { return platform::next_character(explaining.lead, position); }
+};
+
 // The parts of an explanation's room: the records, then the element pointers, then the elements' bytes.
 struct Room {
     ByteExplanation* records;
@@ -89,6 +101,13 @@ std::size_t pointers_for(std::size_t length) { return length + 2; }
 // The most bytes its elements hold, the NUL after each included: no byte of the text is copied twice.
 std::size_t bytes_for(std::size_t length) { return 2 * length + 2; }
 
+// Makes text, stepped by lead_bytes, the one being walked.
+void begin_walking(const char* text, const bool* lead_bytes) {
+    explaining.text = reinterpret_cast<const unsigned char*>(text);
+    for (unsigned byte = 0; byte < 256; ++byte) explaining.lead.flags[byte] = lead_bytes[byte];
+    explaining.element = 0;
+}
+
 // Lays out room for text, every record a byte of no element until the walk says more, and makes the
 // explanation of text the one being made.
 Room begin_explaining(const char* text, std::size_t length, const bool* lead_bytes, void* room) {
@@ -97,11 +116,42 @@ Room begin_explaining(const char* text, std::size_t length, const bool* lead_byt
     Room laid_out{records, elements, reinterpret_cast<char*>(elements + pointers_for(length))};
     for (std::size_t index = 0; index < length; ++index)
         records[index] = {-1, 0, 0, kind_ordinary, kind_ordinary, false, static_cast<std::uint8_t>(text[index])};
-    explaining.text = reinterpret_cast<const unsigned char*>(text);
     explaining.records = records;
-    for (unsigned byte = 0; byte < 256; ++byte) explaining.lead.flags[byte] = lead_bytes[byte];
-    explaining.element = 0;
+    begin_walking(text, lead_bytes);
     return laid_out;
+}
+
+// The console rules' elements of the text being walked, into elements and bytes; their count.
+template <typename Observer>
+int cut_console(char** elements, char* bytes) {
+    SplitWalk walk{bytes, elements, 0, 0};
+    walk_command_line<kind_copying, Observer>(walk, explaining.text);
+    elements[walk.element_count] = nullptr;
+    return walk.element_count;
+}
+
+// The dialog rules' elements of line, into elements and bytes, as param_count walks the line: the
+// program name, then parameters up to the empty one, which only a last quote can have walked over.
+template <typename Observer>
+int cut_dialog(const char* line, char** elements, char* bytes) {
+    int count = 0;
+    const char* position = line;
+    for (;;) {
+        explaining.element = count;
+        const char* start = skip_to_param<Observer>(position);
+        const ParamWalk walked = walk_param<true, Observer>(start, bytes);
+        if (count > 0 && walked.length == 0) {
+            if constexpr (Observer::observes)
+                for (const char* quote = start; quote < walked.end; ++quote) set_role(quote, kind_quote_last, false);
+            break;
+        }
+        elements[count++] = bytes;
+        bytes[walked.length] = '\0';
+        bytes += walked.length + 1;
+        position = walked.end;
+    }
+    elements[count] = nullptr;
+    return count;
 }
 
 }  // namespace
@@ -123,33 +173,26 @@ std::size_t explanation_room(const char* text) {
 Explanation explain_console(const char* text, const bool* lead_bytes, void* room) {
     const std::size_t length = length_of(text);
     const Room laid_out = begin_explaining(text, length, lead_bytes, room);
-    SplitWalk walk{laid_out.bytes, laid_out.elements, 0, 0};
-    walk_command_line<kind_copying, ConsoleExplained>(walk, explaining.text);
-    laid_out.elements[walk.element_count] = nullptr;
-    return {text, static_cast<std::uint32_t>(length), laid_out.records, {walk.element_count, laid_out.elements}};
+    const int count = cut_console<ConsoleExplained>(laid_out.elements, laid_out.bytes);
+    return {text, static_cast<std::uint32_t>(length), laid_out.records, {count, laid_out.elements}};
 }
 
 Explanation explain_dialog(const char* line, const bool* lead_bytes, void* room) {
     const std::size_t length = length_of(line);
     const Room laid_out = begin_explaining(line, length, lead_bytes, room);
-    char* bytes = laid_out.bytes;
-    int count = 0;
-    const char* position = line;
-    // As param_count walks the line: the program name, then parameters up to the empty one, which only
-    // a last quote can have walked over.
-    for (;;) {
-        explaining.element = count;
-        const char* start = skip_to_param<DialogExplained>(position);
-        const ParamWalk walked = walk_param<true, DialogExplained>(start, bytes);
-        if (count > 0 && walked.length == 0) {
-            for (const char* quote = start; quote < walked.end; ++quote) set_role(quote, kind_quote_last, false);
-            break;
-        }
-        laid_out.elements[count++] = bytes;
-        bytes[walked.length] = '\0';
-        bytes += walked.length + 1;
-        position = walked.end;
-    }
-    laid_out.elements[count] = nullptr;
+    const int count = cut_dialog<DialogExplained>(line, laid_out.elements, laid_out.bytes);
     return {line, static_cast<std::uint32_t>(length), laid_out.records, {count, laid_out.elements}};
+}
+
+std::size_t split_room(const char* text) {
+    const std::size_t length = length_of(text);
+    return pointers_for(length) * sizeof(char*) + bytes_for(length);
+}
+
+ArgumentList split_by(RuleSet rules, const char* text, const bool* lead_bytes, void* room) {
+    auto** elements = static_cast<char**>(room);
+    char* bytes = reinterpret_cast<char*>(elements + pointers_for(length_of(text)));
+    begin_walking(text, lead_bytes);
+    const int count = rules == kind_console_rules ? cut_console<ConsoleCut>(elements, bytes) : cut_dialog<DialogCut>(text, elements, bytes);
+    return {count, elements};
 }

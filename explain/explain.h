@@ -68,6 +68,14 @@ Explanation explain_console(const char* text, const bool* lead_bytes, void* room
 // every parameter that param_count counts.
 Explanation explain_dialog(const char* line, const bool* lead_bytes, void* room);
 
+// The bytes of room that split_by needs for text (NUL-terminated), aligned as malloc aligns.
+std::size_t split_room(const char* text);
+
+// The elements alone that rules cut from text (for the console rules the RawCommandLine or what
+// split_text chooses in its place), stepping by lead_bytes, into room of split_room bytes: the very
+// walks of the explanation, observed by nothing, so the same elements as the explanation's.
+ArgumentList split_by(RuleSet rules, const char* text, const bool* lead_bytes, void* room);
+
 // The stable name of role ("quote-opens").
 const char* role_name(ByteRole role);
 

@@ -3,8 +3,8 @@
 // byte or focusing it (the arrow keys move on) shows its sentences; the view hands what it shows to
 // the page, which highlights the elements in its lists. Only the rows in sight of the scrolling area
 // are laid out, and the selected one, so a 32767-byte line costs what a few rows cost.
-import { characterSizes, characterGlyph, hexByte } from './code-pages.js';
-import { recordOf } from './modules.js';
+import { characterSizes, characterGlyph, hexByte } from './npm/code-pages.js';
+import { recordOf } from './npm/modules.js';
 
 const element = (tag, text, className) => {
   const made = document.createElement(tag);

@@ -1,8 +1,8 @@
 // A browser key event as the key record a Windows console delivers. The flags are the console's own,
 // as the module reports them; the scan codes (set 1) and the characters of control keys belong to
 // the keyboard, which the page stands in for.
-import { moduleNumbers } from './modules.js';
-import { encoderFor } from './code-pages.js';
+import { moduleNumbers } from './npm/modules.js';
+import { encoderFor } from './npm/code-pages.js';
 
 export const { keyFlags } = await moduleNumbers('argcon');
 

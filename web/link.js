@@ -5,8 +5,8 @@
 // Every byte string is percent-encoded byte for byte (never as UTF-8 text): each byte outside the
 // unreserved characters is %XX. A part that is unknown or broken is left out and named, and its
 // default stays.
-import { isKnownCodePage } from './code-pages.js';
-import { bytesProblem } from './api.js';
+import { isKnownCodePage } from './npm/code-pages.js';
+import { bytesProblem } from './npm/api.js';
 
 const plain = /[A-Za-z0-9\-._~!$'()*,;:@/?]/;
 

@@ -1,12 +1,12 @@
 // The page: what the user enters (a raw line, or the arguments and the program path), both programs
 // run on it, and what each shows; the state kept in the URL fragment.
-import { runArgcon, runQuote, explainLine, moduleNumbers, defaultModuleNames, outputFileTypes } from './modules.js';
-import { argboxJob, startWorkerAhead } from './argbox-job.js';
+import { runArgcon, runQuote, explainLine, moduleNumbers, defaultModuleNames, outputFileTypes } from './npm/modules.js';
+import { argboxJob, startWorkerAhead } from './npm/argbox-job.js';
 import {
   codePages, parseField, encodeText, fieldText, escapedBytes, hexBytes, hexByte, textOf, visibleOutput,
-} from './code-pages.js';
+} from './npm/code-pages.js';
 import { keyRecord, flagNames } from './keys.js';
-import { orvanel, bytesProblem } from './api.js';
+import { orvanel, bytesProblem } from './npm/api.js';
 import { fragmentOf, stateOf } from './link.js';
 import { explainedView, partingSentence, additionsSentence, fillMarks } from './explain-view.js';
 

@@ -1,6 +1,6 @@
-// The explain module: a line explained by both programs' walks, for the page to read. Like a run, a
-// call of explain is made on a module instantiated for it (the page hands the line and the module name
-// over in blocks from "reserve"):
+// The explain module: a line explained by both programs' walks, for the page to read. The page keeps
+// one instance of it and clears its memory before every call, as process.cpp's static_end and heap_end
+// say (it hands the line and the module name over in blocks from "reserve"):
 //
 //   explain(line, module_name, code_page) -> i32: 1 when both explanations were made, 0 when there was
 //     no memory for them. line and module_name are NUL-terminated; the console rules walk what
@@ -8,7 +8,11 @@
 //     chooses the lead bytes of both walks.
 //   text(rules), text_length(rules), records(rules): the text walked and its records, one per byte, laid
 //     out as the "explanation.*" numbers say; rules is one of the "rules.*" numbers.
-//   element_count(rules), element(rules, index): the elements cut, each NUL-terminated.
+//   element_count(rules), elements(rules): the elements cut: their count and the address of their
+//     addresses, each element NUL-terminated.
+//   split(line, module_name, code_page, rules) -> i32: the elements alone that rules cut, by the same
+//     walk observed by nothing, then read with elements(rules) as after explain; their count, -1 when
+//     there was no memory for them.
 //   sentence(rules, record) -> address, sentence_length() -> u32: the sentence for the record at the
 //     address record, in ASCII; readable until the next call.
 //   role_name(role) -> address: the NUL-terminated name of each role, 0 to "roles.count" - 1.
@@ -46,9 +50,14 @@ KeptPath program_path;
 char sentence_bytes[longest_sentence];
 std::size_t sentence_bytes_length;
 
-// Room from the heap for explaining text; null when there is none.
-void* room_for(const char* text) {
-    return platform::HeapAlloc(platform::GetProcessHeap(), explanation_room(text));
+// Room of size bytes from the heap; null when there is none.
+void* room_of(std::size_t size) { return platform::HeapAlloc(platform::GetProcessHeap(), size); }
+
+// What the console rules walk for line: line, or what argcon keeps of module_name in place of an empty
+// line (kept in program_path).
+const char* console_text(const char* line, const char* module_name) {
+    program_path = keep_program_path(module_name);
+    return split_text(line, program_path.bytes);
 }
 
 }  // namespace
@@ -60,14 +69,23 @@ __attribute__((export_name("page_numbers"))) const PageNumber* exported_page_num
 __attribute__((export_name("explain"))) std::int32_t explain(const char* line, const char* module_name,
                                                              std::uint32_t code_page) {
     const platform::LeadByteFlags lead = platform::lead_bytes_of(code_page);
-    program_path = keep_program_path(module_name);
-    const char* console_text = split_text(line, program_path.bytes);
-    void* console_room = room_for(console_text);
-    void* dialog_room = room_for(line);
+    const char* walked = console_text(line, module_name);
+    void* console_room = room_of(explanation_room(walked));
+    void* dialog_room = room_of(explanation_room(line));
     if (console_room == nullptr || dialog_room == nullptr) return 0;
-    explanations[kind_console_rules] = explain_console(console_text, lead.flags, console_room);
+    explanations[kind_console_rules] = explain_console(walked, lead.flags, console_room);
     explanations[kind_dialog_rules] = explain_dialog(line, lead.flags, dialog_room);
     return 1;
+}
+
+__attribute__((export_name("split"))) std::int32_t split(const char* line, const char* module_name, std::uint32_t code_page,
+                                                         std::uint32_t rules) {
+    const platform::LeadByteFlags lead = platform::lead_bytes_of(code_page);
+    const char* text = rules == kind_console_rules ? console_text(line, module_name) : line;
+    void* room = room_of(split_room(text));
+    if (room == nullptr) return -1;
+    explanations[rules].elements = split_by(static_cast<RuleSet>(rules), text, lead.flags, room);
+    return explanations[rules].elements.count;
 }
 
 __attribute__((export_name("text"))) const char* text(std::uint32_t rules) { return explanations[rules].text; }
@@ -80,8 +98,8 @@ __attribute__((export_name("records"))) const ByteExplanation* records(std::uint
 __attribute__((export_name("element_count"))) int element_count(std::uint32_t rules) {
     return explanations[rules].elements.count;
 }
-__attribute__((export_name("element"))) const char* element(std::uint32_t rules, int index) {
-    return explanations[rules].elements.elements[index];
+__attribute__((export_name("elements"))) char* const* elements(std::uint32_t rules) {
+    return explanations[rules].elements.elements;
 }
 
 __attribute__((export_name("sentence"))) const char* sentence(std::uint32_t rules, const ByteExplanation* record) {

@@ -5,6 +5,7 @@
 #include "platform/wasm/wasm_page.h"
 
 extern "C" unsigned char __heap_base;
+extern "C" unsigned char __data_end;
 
 namespace platform_wasm {
 
@@ -17,15 +18,18 @@ namespace {
 using platform_wasm::settings;
 
 // Every heap is one stack of blocks over the memory above the static data: a block is taken from the
-// top, and the top block alone is resized in place and given back. A run is short and the module is
-// made afresh for the next, so what lies below the top is simply left until the run ends.
+// top, and the top block alone is resized in place and given back. A call is short and the page clears
+// the memory before the next (up to heap_end), so what lies below the top is simply left until it ends.
 constexpr std::size_t alignment = 8;
 constexpr std::size_t header_size = alignment;   // holds the block's size
 constexpr std::size_t page_size = 65536;
 
 std::uintptr_t heap_top = 0;
+std::uintptr_t heap_reached = 0;   // the highest top of the call so far, 0 before its first block
 
 std::size_t rounded(std::size_t size) { return (size + alignment - 1) & ~(alignment - 1); }
+
+std::uintptr_t heap_start() { return rounded(reinterpret_cast<std::uintptr_t>(&__heap_base)); }
 
 std::size_t& size_of_block(void* block) { return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - header_size); }
 
@@ -46,6 +50,7 @@ bool move_top(std::uintptr_t start, std::size_t size) {
     const std::uintptr_t end = start + rounded(size);
     if (size > SIZE_MAX - alignment || end < start || !reach(end)) return false;
     heap_top = end;
+    if (end > heap_reached) heap_reached = end;
     return true;
 }
 
@@ -70,7 +75,7 @@ Handle HeapCreate() { return 1; }
 Handle GetProcessHeap() { return 1; }
 
 void* HeapAlloc(Handle, std::size_t size) {
-    if (heap_top == 0) heap_top = rounded(reinterpret_cast<std::uintptr_t>(&__heap_base));
+    if (heap_top == 0) heap_top = heap_start();
     const std::uintptr_t header = heap_top;
     if (size > SIZE_MAX - header_size || !move_top(header, header_size + size)) return nullptr;
     void* block = reinterpret_cast<void*>(header + header_size);
@@ -110,4 +115,15 @@ extern "C" __attribute__((export_name("reserve"))) void* reserve(std::size_t siz
 
 extern "C" __attribute__((export_name("settings"))) platform_wasm::PageSettings* page_settings() {
     return &platform_wasm::settings;
+}
+
+// What a call leaves for the page to clear before the next on the same memory: the static data end at
+// static_end (the page keeps their first bytes and puts them back), and the heap's blocks have reached
+// heap_end, heap_start before the first.
+extern "C" __attribute__((export_name("static_end"))) std::uintptr_t static_end() {
+    return reinterpret_cast<std::uintptr_t>(&__data_end);
+}
+
+extern "C" __attribute__((export_name("heap_end"))) std::uintptr_t heap_end() {
+    return heap_reached != 0 ? heap_reached : heap_start();
 }

@@ -1,7 +1,7 @@
 // What the page hands a run of a program, and the functions of the page the run calls. The page
-// instantiates the module afresh for every run, writes what it hands over into blocks from the
-// "reserve" export, fills the settings that the "settings" export points at, and then calls the
-// program's "run" export.
+// instantiates the module afresh for every run (its quoting runs on one instance the page keeps),
+// writes what it hands over into blocks from the "reserve" export, fills the settings that the
+// "settings" export points at, and then calls the program's "run" export.
 #pragma once
 
 #include <cstddef>

@@ -220,7 +220,7 @@ test('a 32767-byte line: wasm equals native', async () => {
 
 test("the fields' text of any bytes gives those bytes back, in every code page", () => withPage(async (page) => {
   const wrong = await page.evaluate(async () => {
-    const { codePages, fieldText, parseField } = await import('./code-pages.js');
+    const { codePages, fieldText, parseField } = await import('./npm/code-pages.js');
     let state = 12345;
     const random = () => { state = (Math.imul(state, 1103515245) + 12345) >>> 0; return state >>> 16; };
     const wrongOnes = [];
@@ -239,7 +239,7 @@ test("the fields' text of any bytes gives those bytes back, in every code page",
 
 test('each module is at most 16 KiB', () => {
   for (const module of ['argcon.wasm', 'argbox.wasm', 'explain.wasm']) {
-    assert.ok(statSync(path.join(siteDir, module)).size <= 16384, `${module} is over 16384 bytes`);
+    assert.ok(statSync(path.join(siteDir, 'npm', module)).size <= 16384, `${module} is over 16384 bytes`);
   }
 });
 
@@ -271,20 +271,35 @@ test('the output kinds, queued keys and a fresh module for every run, through th
 
 // Every memory an instance of the page's thread was given or made, counted as the instances start,
 // and how many instances were given a memory that still held bytes of a run before.
+// Instances are made by WebAssembly.instantiate (the one kept for each module) and by new
+// WebAssembly.Instance (a run's).
 function countMemories() {
   const instantiate = WebAssembly.instantiate;
   self.memoriesSeen = new Set();
   self.uncleared = 0;
-  WebAssembly.instantiate = async function counted(...given) {
-    for (const value of Object.values(given[1]?.env ?? {})) {
+  const given = (imports) => {
+    for (const value of Object.values(imports?.env ?? {})) {
       if (value instanceof WebAssembly.Memory && new Uint32Array(value.buffer).some((word) => word !== 0)) self.uncleared++;
     }
-    const made = await instantiate.apply(this, given);
-    const instance = made.instance ?? made;
-    const values = [...Object.values(instance.exports), ...Object.values(given[1] ?? {}).flatMap((module) => Object.values(module))];
-    for (const value of values) if (value instanceof WebAssembly.Memory) self.memoriesSeen.add(value);
-    return made;
   };
+  const made = (instance, imports) => {
+    const values = [...Object.values(instance.exports), ...Object.values(imports ?? {}).flatMap((module) => Object.values(module))];
+    for (const value of values) if (value instanceof WebAssembly.Memory) self.memoriesSeen.add(value);
+  };
+  WebAssembly.instantiate = async function counted(...args) {
+    given(args[1]);
+    const result = await instantiate.apply(this, args);
+    made(result.instance ?? result, args[1]);
+    return result;
+  };
+  WebAssembly.Instance = new Proxy(WebAssembly.Instance, {
+    construct(target, args, newTarget) {
+      given(args[1]);
+      const instance = Reflect.construct(target, args, newTarget);
+      made(instance, args[1]);
+      return instance;
+    },
+  });
 }
 
 test('calls started together wait their turn and each gets its own answer; calls one after another keep one memory per module',
@@ -400,6 +415,12 @@ const badCalls = [
     TypeError, /^orvanel\.argcon: options\.codePage is inherited: only the own properties of options are taken$/],
   [`orvanel.argbox(${p}, Object.create({ moduleName: 'x.exe' }))`, TypeError, /^orvanel\.argbox: options\.moduleName is inherited/],
   [`orvanel.argcon(${p}, ${key('Object.create({ keyDown: true })')})`, TypeError, /^orvanel\.argcon: keys\[0\]\.keyDown is inherited: only the own properties of keys\[0\] are taken$/],
+  // An option of the options' own is refused whatever it is, and what the caller's getter or trap
+  // throws reaches it with the call's name in front.
+  [`orvanel.explain(${p}, Object.defineProperty({}, 'codepage', { value: 932 }))`, TypeError, /^orvanel\.explain: unknown option "codepage"; the options are codePage, moduleName$/],
+  [`orvanel.argbox(${p}, { [Symbol('codePage')]: 932 })`, TypeError, /^orvanel\.argbox: unknown option Symbol\(codePage\); the options are codePage, moduleName$/],
+  [`orvanel.quote(['a'], { get codePage() { throw new RangeError('not now'); } })`, RangeError, /^orvanel\.quote: not now$/],
+  [`orvanel.argcon(${p}, new Proxy({}, { ownKeys() { throw new Error('no keys'); } }))`, Error, /^orvanel\.argcon: no keys$/],
   // Each field is read once: the value checked is the value used.
   [`(() => { let reads = 0; return orvanel.argcon(${p}, { get codePage() { return ++reads === 1 ? 1234 : 1252; } }); })()`, RangeError, /codePage must be one of .*, not 1234$/],
 ];
@@ -638,7 +659,7 @@ test('orvanel.explain gives what argline explain --json gives for random lines u
 
 test("the page's lead bytes are the ones the programs step by, in every code page it offers", () => withPage(async (page) => {
   const disagreements = await page.evaluate(async () => {
-    const { codePages, isLeadByte } = await import('./code-pages.js');
+    const { codePages, isLeadByte } = await import('./npm/code-pages.js');
     const offered = [...document.querySelectorAll('#code-page option')].map((option) => Number(option.value));
     const wrong = [];
     if (JSON.stringify(offered) !== JSON.stringify(codePages.map((codePage) => codePage.id))) wrong.push(`offered ${offered}`);
@@ -1162,7 +1183,7 @@ test('every role the walks give has a mark of its own, and the list of marks nam
     }
     const { roleMarks } = await import('./explain-view.js');
     // The roles as the explaining module names them.
-    const { compiledProgram, moduleNumbers } = await import('./modules.js');
+    const { compiledProgram, moduleNumbers } = await import('./npm/modules.js');
     const { module, pages } = await compiledProgram('explain');
     const { numbers } = await moduleNumbers('explain');
     const moduleMemory = new WebAssembly.Memory({ initial: pages });

@@ -8,7 +8,7 @@ const { page } = await openPage(chromium.browser, site.url);
 
 const figures = await page.evaluate(async () => {
   // argbox on the main thread, as the page runs a short line.
-  const { runArgbox } = await import('./modules.js');
+  const { runArgbox } = await import('./npm/modules.js');
   const runArgboxHere = (line) => runArgbox(line, { codePage: 1252, moduleName: bytes('argbox.exe') });
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const worst = (list) => Math.max(...list);
@@ -168,7 +168,7 @@ for (const [name, value] of Object.entries(await timeFrames(longQuotedLines, 'co
 // The explained view alone on the 32767-byte lines: a view of its own in the page shown each walk in
 // turn, from the call to its style and layout done, and to the end of the frame that paints it.
 for (const [name, value] of Object.entries(await page.evaluate(async (lines) => {
-  const { explainLine } = await import('./modules.js');
+  const { explainLine } = await import('./npm/modules.js');
   const { explainedView } = await import('./explain-view.js');
   const host = document.createElement('div');
   document.getElementById('input').append(host);
@@ -199,7 +199,7 @@ for (const [name, value] of Object.entries(await page.evaluate(async (lines) => 
 // elements).
 for (const [name, call] of [['explainLine32767Quoted', 'page'], ['explainApi32767Quoted', 'api']]) {
   figures[name] = await page.evaluate(async (line, kind) => {
-    const { explainLine } = await import('./modules.js');
+    const { explainLine } = await import('./npm/modules.js');
     const bytes = Uint8Array.from(line, (character) => character.charCodeAt(0));
     const moduleName = Uint8Array.of(0x70);
     const list = [];

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Every version a user is shown is VERSION, the one of project() in CMakeLists.txt: the newest dated
 # entry of CHANGELOG.md (only "Unreleased" may stand above it) and so the first entry of the .deb's
-# changelog, the footer of every man page as the build writes it, and every release name in README.md
-# and docs/ (orvanel-X.Y.Z..., orvanel_X.Y.Z..., Orvanel X.Y.Z). The version resources of the win32
-# programs are checked in the built files by the budget test; the archive and package names come
-# from VERSION itself.
+# changelog, the footer of every man page as the build writes it, the npm package's package.json, and
+# every release name in README.md and docs/ (orvanel-X.Y.Z..., orvanel_X.Y.Z..., Orvanel X.Y.Z). The
+# version resources of the win32 programs are checked in the built files by the budget test; the
+# archive and package names come from VERSION itself.
 # Usage: check_versions.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
 
@@ -40,6 +40,14 @@ for source in "$source_dir"/man/*.1; do
 done
 [ "$pages" -gt 0 ] || fail "no man page in $source_dir/man"
 [ "$failed" = 1 ] || echo "$pages man pages: Orvanel $version"
+
+# The npm package's own version.
+package_version=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["version"])' "$source_dir/npm/package.json")
+if [ "$package_version" = "$version" ]; then
+  echo "npm/package.json: version $version"
+else
+  fail "npm/package.json says version $package_version, not $version"
+fi
 
 # A release name with another version, in the documents a user reads.
 documents=("$source_dir/README.md")

@@ -280,7 +280,7 @@ TEST(ExplainRoleNames, AreDistinctLowerCaseWords) {
 }
 
 // Lines made of the bytes the rules care about, under each code page the programs know without asking:
-// the explanation's copied bytes are the programs' own elements.
+// the explanation's copied bytes, and split_by's elements, are the programs' own elements.
 TEST(ExplainBothRules, CopiedBytesAreTheProgramsElementsForRandomLines) {
     const unsigned char interesting[] = {' ', ' ', '\t', '"', '"', '"', '\\', '\\', '\\', 'a', 0x01, 0x81, 0xE0, 0xFC, 0xD4};
     std::mt19937 random(20);
@@ -299,6 +299,14 @@ TEST(ExplainBothRules, CopiedBytesAreTheProgramsElementsForRandomLines) {
             ASSERT_EQ(explained_elements(console.explanation), argcon_elements(line));
             ASSERT_EQ(copied_elements(dialog.explanation), argbox_elements(line));
             ASSERT_EQ(explained_elements(dialog.explanation), argbox_elements(line));
+            // The elements alone, by the same walks observed by nothing.
+            for (const RuleSet rules : {kind_console_rules, kind_dialog_rules}) {
+                std::vector<char> room(split_room(line.c_str()));
+                const ArgumentList split = split_by(rules, line.c_str(), lead.flags, room.data());
+                ASSERT_EQ(split.elements[split.count], nullptr);
+                ASSERT_EQ(Elements(split.elements, split.elements + split.count),
+                          rules == kind_console_rules ? argcon_elements(line) : argbox_elements(line));
+            }
         }
     }
 }

@@ -1,13 +1,29 @@
-// The programs' modules: fetched and compiled once, instantiated afresh for every run. What the page
-// hands a run (the settings, the key records) is laid out by the numbers the module itself exports
-// ("page_numbers"), so the page holds no copy of the C++ side's layout, handles or flags.
+// The programs' modules: read and compiled once; a run of a program gets an instance of its own, the
+// quoting and the explanation run on the one instance kept for them. What a run is handed (the
+// settings, the key records) is laid out by the numbers the module itself exports ("page_numbers"),
+// so this side holds no copy of the C++ side's layout, handles or flags.
 //
-// A module imports its memory. Each program has one memory in each thread (the page's, a worker's),
-// cleared before every run, and its runs take it one at a time: a fresh memory for every instance
-// would be a fresh reservation of address space each time, which the browser gives back only when it
-// collects the old instance, and a long series of runs can then find none left.
+// A module imports its memory. Each module has one memory in each thread (the page's, a worker's),
+// cleared before every call: a fresh memory for every instance would be a fresh reservation of address
+// space each time, which a browser gives back only when it collects the old instance, and a long series
+// of runs can then find none left. Once a module is loaded, every call on it runs at once and whole,
+// from start to end, so calls made together take the memory one after another, in their order.
 
-const moduleFiles = { argcon: 'argcon.wasm', argbox: 'argbox.wasm', explain: 'explain.wasm' };
+// Each module beside this file, named in full so that a bundler finds it.
+const moduleUrls = {
+  argcon: new URL('./argcon.wasm', import.meta.url),
+  argbox: new URL('./argbox.wasm', import.meta.url),
+  explain: new URL('./explain.wasm', import.meta.url),
+};
+// How a module's bytes are read from its URL: fetched, unless node.js sets another way.
+let readModule = async (url) => {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  return response.arrayBuffer();
+};
+export function readModulesWith(read) {
+  readModule = read;
+}
 export const defaultModuleNames = {
   argcon: 'C:\\Program Files\\Orvanel\\argcon.exe',
   argbox: 'C:\\Program Files\\Orvanel\\argbox.exe',
@@ -56,14 +72,8 @@ function importedMemoryPages(binary) {
 // The compiled module of program ('argcon', 'argbox' or 'explain') and the pages of memory it needs:
 // { module, pages }.
 export function compiledProgram(program) {
-  if (!compiled[program]) {
-    compiled[program] = fetch(new URL(moduleFiles[program], import.meta.url))
-      .then((response) => {
-        if (!response.ok) throw new Error(`${moduleFiles[program]}: ${response.status}`);
-        return response.arrayBuffer();
-      })
-      .then(async (bytes) => ({ module: await WebAssembly.compile(bytes), pages: importedMemoryPages(bytes) }));
-  }
+  compiled[program] ??= readModule(moduleUrls[program])
+    .then(async (bytes) => ({ module: await WebAssembly.compile(bytes), pages: importedMemoryPages(bytes) }));
   return compiled[program];
 }
 
@@ -72,20 +82,49 @@ export function adoptProgram(program, made) {
   compiled[program] ??= Promise.resolve(made);
 }
 
-const memories = {};
+// Each module of this thread, once loaded: { module, memory, kept, image, heapStart, described,
+// numbers }, kept the exports of the instance that quotes and explains, image the first bytes of its
+// memory up to the end of its static data as they are before any call, heapStart where its heap
+// begins, described what readNumbers reads of it and numbers its numbers by name.
+const loaded = {};
+const loading = {};
 
-// Runs job(module, memory) on program's memory of this thread, cleared, once every run started before
-// it has ended; what job gives back must hold nothing that still reads the memory.
-function inTurn(program, job) {
-  const place = (memories[program] ??= { memory: null, turn: Promise.resolve() });
-  const run = place.turn.then(async () => {
-    const { module, pages } = await compiledProgram(program);
-    place.memory ??= new WebAssembly.Memory({ initial: pages });
-    new Uint8Array(place.memory.buffer).fill(0);
-    return job(module, place.memory);
+// program's module of this thread, loaded (see loaded).
+export function loadedProgram(program) {
+  loading[program] ??= compiledProgram(program).then(async ({ module, pages }) => {
+    const memory = new WebAssembly.Memory({ initial: pages });
+    const { exports } = await WebAssembly.instantiate(module, imports({ boxes: [], memory }, memory));
+    const image = new Uint8Array(memory.buffer).slice(0, exports.static_end());
+    const described = readNumbers(exports, memory);
+    loaded[program] = { module, memory, kept: exports, image, heapStart: exports.heap_end(), described, numbers: described.numbers };
+    return loaded[program];
   });
-  place.turn = run.catch(() => {});
-  return run;
+  return loading[program];
+}
+
+// program's module, which must be loaded already.
+function loadedNow(program) {
+  const place = loaded[program];
+  if (!place) throw new Error(`${program}.wasm is not loaded yet`);
+  return place;
+}
+
+// The kept instance's exports of program, on its memory made as a fresh instance has it: the heap the
+// call before used cleared and the static data as they were at first (the stack below its pointer is
+// left: nothing reads it before writing it).
+function keptInstance(program) {
+  const { memory, kept, image, heapStart } = loadedNow(program);
+  const bytes = new Uint8Array(memory.buffer);
+  bytes.fill(0, heapStart, kept.heap_end());
+  bytes.set(image);
+  return kept;
+}
+
+// A fresh instance of program for a run (of run's imports), on its memory cleared whole.
+function freshInstance(program, run) {
+  const { module, memory } = loadedNow(program);
+  new Uint8Array(memory.buffer).fill(0);
+  return new WebAssembly.Instance(module, imports(run, memory)).exports;
 }
 
 // Thrown by the module's ExitProcess to end the run.
@@ -137,8 +176,6 @@ function readNumbers(exports, memory) {
   return { numbers: named, codePages, keyFlags, boxStyles };
 }
 
-const numbersOfProgram = {};
-
 function imports(run, memory) {
   let memoryBytes = new Uint8Array(0);
   return {
@@ -156,25 +193,22 @@ function imports(run, memory) {
   };
 }
 
-// The numbers of program's module (see readNumbers), read once from an instance of its own.
-export function moduleNumbers(program) {
-  numbersOfProgram[program] ??= inTurn(program, async (module, memory) => {
-    const instance = await WebAssembly.instantiate(module, imports({}, memory));
-    return readNumbers(instance.exports, memory);
-  });
-  return numbersOfProgram[program];
+// The numbers of program's module (see readNumbers), read once, as the module is loaded.
+export async function moduleNumbers(program) {
+  return (await loadedProgram(program)).described;
 }
 
 // Runs program on a fresh instance with the line and options (bytes already checked: a Uint8Array
 // line and moduleName without a 0, a known codePage and output kind, key records as numbers) and hands
 // back what read(run) takes of what it did: its writes and boxes, its status, and the instance's
 // exports and memory for reading what the run left there, which only read may do.
-export async function runModule(program, line, { codePage, output = 'file', keys = [], moduleName }, read) {
-  const { numbers } = await moduleNumbers(program);
-  return inTurn(program, (module, memory) => runInstance(module, memory, numbers, line, { codePage, output, keys, moduleName }, read));
+export async function runModule(program, line, options, read) {
+  await loadedProgram(program);
+  return runNow(program, line, options, read);
 }
 
-async function runInstance(module, memory, numbers, line, { codePage, output, keys, moduleName }, read) {
+function runNow(program, line, { codePage, output = 'file', keys = [], moduleName }, read) {
+  const { memory, numbers } = loadedNow(program);
   // Every write's bytes go into one growing area, and each write is kept as its place there: a line
   // can make tens of thousands of writes.
   let written = new Uint8Array(65536);
@@ -193,8 +227,7 @@ async function runInstance(module, memory, numbers, line, { codePage, output, ke
       writtenLength += count;
     },
   };
-  const instance = await WebAssembly.instantiate(module, imports(run, memory));
-  const exports = instance.exports;
+  const exports = freshInstance(program, run);
   run.exports = exports;
   run.memory = memory;
 
@@ -300,25 +333,39 @@ export function runArgbox(line, options) {
 // code page codePage: { line } when they can express them, { problem: { argument, reason } } when
 // they cannot, argument the index of the first argument they cannot write, or -1 for the path.
 export async function runQuote(program, path, args, codePage) {
-  const { numbers } = await moduleNumbers(program);
-  return inTurn(program, async (module, memory) => {
-    const { exports } = await WebAssembly.instantiate(module, imports({ boxes: [], memory }, memory));
-    const pathAddress = put(exports, memory, path, false);
-    const places = args.map((argument) => put(exports, memory, argument, false));
-    const records = exports.reserve(args.length * numbers['byte_string.size']);
-    const view = new DataView(memory.buffer);
-    args.forEach((argument, index) => {
-      const at = records + index * numbers['byte_string.size'];
-      view.setUint32(at + numbers['byte_string.bytes'], places[index], true);
-      view.setUint32(at + numbers['byte_string.length'], argument.length, true);
-    });
-    if (exports.quote(pathAddress, path.length, records, args.length, codePage) === 1) {
-      return { line: new Uint8Array(memory.buffer, exports.quoted_line(), exports.quoted_length()).slice() };
-    }
-    const argument = exports.problem_argument();
-    const reason = String.fromCharCode(...new Uint8Array(memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
-    return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
-  });
+  await loadedProgram(program);
+  return quoteNow(program, path, args, codePage);
+}
+
+// runQuote, once program's module is loaded. The path, the arguments' bytes and their records go into
+// one block of the heap.
+export function quoteNow(program, path, args, codePage) {
+  const exports = keptInstance(program);
+  const { memory, numbers } = loadedNow(program);
+  const recordSize = numbers['byte_string.size'];
+  let size = args.length * recordSize + path.length;
+  for (const argument of args) size += argument.length;
+  const records = exports.reserve(size);
+  const bytes = new Uint8Array(memory.buffer);
+  const words = new Uint32Array(memory.buffer);
+  const [bytesAt, lengthAt] = [numbers['byte_string.bytes'], numbers['byte_string.length']];
+  let at = records + args.length * recordSize;
+  const pathAddress = at;
+  bytes.set(path, at);
+  at += path.length;
+  for (let index = 0; index < args.length; index++) {
+    const record = records + index * recordSize;
+    words[(record + bytesAt) >> 2] = at;
+    words[(record + lengthAt) >> 2] = args[index].length;
+    bytes.set(args[index], at);
+    at += args[index].length;
+  }
+  if (exports.quote(pathAddress, path.length, records, args.length, codePage) === 1) {
+    return { line: new Uint8Array(memory.buffer, exports.quoted_line(), exports.quoted_length()).slice() };
+  }
+  const argument = exports.problem_argument();
+  const reason = String.fromCharCode(...new Uint8Array(memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
+  return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
 }
 
 // What both rule sets make of line (checked bytes, as moduleName) in code page codePage, from the
@@ -331,15 +378,48 @@ export async function runQuote(program, path, args, codePage) {
 // each walk also holds elements, the Uint8Arrays cut (element 0 first). For the empty line, the console
 // walk's text is what argcon keeps of moduleName, and its path { length, kept } says how much that is.
 export async function explainLine(line, moduleName, codePage, { elements = false } = {}) {
-  const { numbers } = await moduleNumbers('explain');
-  return inTurn('explain', (module, wasmMemory) => explainInstance(module, wasmMemory, numbers, line, moduleName, codePage, elements));
+  await loadedProgram('explain');
+  return explainNow(line, moduleName, codePage, elements);
 }
 
-async function explainInstance(module, wasmMemory, numbers, line, moduleName, codePage, elements) {
-  const { exports } = await WebAssembly.instantiate(module, imports({}, wasmMemory));
-  if (exports.explain(put(exports, wasmMemory, line, true), put(exports, wasmMemory, moduleName, true), codePage) !== 1) {
+// The explain module's instance, with both walks of line made; its exports.
+function explained(line, moduleName, codePage) {
+  const exports = keptInstance('explain');
+  const { memory } = loadedNow('explain');
+  if (exports.explain(put(exports, memory, line, true), put(exports, memory, moduleName, true), codePage) !== 1) {
     throw new Error('explain.wasm: no memory for the explanation');
   }
+  return exports;
+}
+
+// The elements of a walk, copied out of the module's memory, element 0 first.
+function elementsOf(exports, memory, rules) {
+  const bytes = new Uint8Array(memory.buffer);
+  const addresses = new Uint32Array(memory.buffer, exports.elements(rules), exports.element_count(rules));
+  const elements = new Array(addresses.length);
+  for (let index = 0; index < addresses.length; index++) {
+    const start = addresses[index];
+    elements[index] = bytes.slice(start, bytes.indexOf(0, start));
+  }
+  return elements;
+}
+
+// The elements that rules ('console' or 'dialog') cut from line, as explainLine's walk has them: the
+// same walk, observed by nothing.
+export function splitNow(rules, line, moduleName, codePage) {
+  const exports = keptInstance('explain');
+  const { memory, numbers } = loadedNow('explain');
+  const ruleSet = numbers[`rules.${rules}`];
+  if (exports.split(put(exports, memory, line, true), put(exports, memory, moduleName, true), codePage, ruleSet) < 0) {
+    throw new Error('explain.wasm: no memory for the elements');
+  }
+  return elementsOf(exports, memory, ruleSet);
+}
+
+// explainLine, once the explain module is loaded.
+export function explainNow(line, moduleName, codePage, elements) {
+  const { memory: wasmMemory, numbers } = loadedNow('explain');
+  const exports = explained(line, moduleName, codePage);
   const memory = new Uint8Array(wasmMemory.buffer);
   const view = new DataView(wasmMemory.buffer);
   const roles = Array.from({ length: numbers['roles.count'] }, (_, role) => String.fromCharCode(...stringAt(wasmMemory, exports.role_name(role))));
@@ -376,12 +456,7 @@ async function explainInstance(module, wasmMemory, numbers, line, moduleName, co
       walk.role[index] = memory[at + roleAt];
       walk.sentence[index] = sentenceOf(rules, at);
     }
-    if (elements) {
-      walk.elements = Array.from({ length: walk.elementCount }, (_, index) => {
-        const start = exports.element(rules, index);
-        return memory.slice(start, memory.indexOf(0, start));
-      });
-    }
+    if (elements) walk.elements = elementsOf(exports, wasmMemory, rules);
     return walk;
   };
   const argcon = walkOf(numbers['rules.console']);
@@ -396,12 +471,12 @@ export function recordOf(walk, index) {
   };
 }
 
-// What both rule sets make of line, as orvanel.explain gives it: for each, { text, elements, bytes },
-// bytes one record per byte of text (see recordOf).
-export async function runExplain(line, moduleName, codePage) {
-  const walks = await explainLine(line, moduleName, codePage, { elements: true });
-  const explained = (walk) => ({
+// What both rule sets make of line, as orvanel.explain gives it, once the explain module is loaded: for
+// each, { text, elements, bytes }, bytes one record per byte of text (see recordOf).
+export function explanationNow(line, moduleName, codePage) {
+  const walks = explainNow(line, moduleName, codePage, true);
+  const explanation = (walk) => ({
     text: walk.text, ...(walk.path && { path: walk.path }), elements: walk.elements, bytes: Array.from(walk.text, (_, index) => recordOf(walk, index)),
   });
-  return { console: explained(walks.console), dialog: explained(walks.dialog) };
+  return { console: explanation(walks.console), dialog: explanation(walks.dialog) };
 }

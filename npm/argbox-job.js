@@ -20,7 +20,9 @@ function wordCount(bytes) {
   return count;
 }
 
+// Where there are no Web Workers (Node), every job runs where it is called.
 function runsInWorker(bytes) {
+  if (typeof Worker !== 'function') return false;
   return bytes.length > mainThreadArgboxLimit || wordCount(bytes) * bytes.length / 2 > mainThreadArgboxWork;
 }
 

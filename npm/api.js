@@ -1,18 +1,24 @@
-// The page's script API, the global orvanel: the programs run on bytes a caller gives. Every input is
-// checked before a run, and a bad one is refused with a TypeError (a value of the wrong kind) or a
-// RangeError (a value of the right kind out of its range) whose message names the option and what it
-// allows; nothing is cut or turned into something else on the way.
-import { runArgcon, runQuote, runExplain, moduleNumbers, outputFileTypes, defaultModuleNames } from './modules.js';
+// The API of the npm package orvanel, which the page also gives its scripts as the global orvanel: the
+// programs run on bytes a caller gives. Every input is checked before a run, and a bad one is refused
+// with a TypeError (a value of the wrong kind) or a RangeError (a value of the right kind out of its
+// range) whose message names the call, the option and what it allows; nothing is cut or turned into
+// something else on the way. The modules are loaded as this module is, so that the synchronous forms
+// can be called as soon as it is imported.
+import {
+  runArgcon, quoteNow, splitNow, explanationNow, loadedProgram, moduleNumbers, outputFileTypes, defaultModuleNames,
+} from './modules.js';
 import { argboxJob } from './argbox-job.js';
 import { codePages, isKnownCodePage, encodeText, isLoneSurrogate } from './code-pages.js';
-import { keyFlags } from './keys.js';
 
+await Promise.all(['argcon', 'argbox', 'explain'].map(loadedProgram));
 // The longest command line a Windows process can have.
-const longestLine = (await moduleNumbers('argcon')).numbers['command_line.longest'];
+const { numbers: argconNumbers, keyFlags } = await moduleNumbers('argcon');
+const longestLine = argconNumbers['command_line.longest'];
+const ruleSets = ['console', 'dialog'];
 // What holds a line and a program path, and the most bytes of each.
 const limits = {
   line: { longest: longestLine, holder: 'a Windows command line' },
-  path: { longest: (await moduleNumbers('argcon')).numbers['path.longest'], holder: 'a Windows program path' },
+  path: { longest: argconNumbers['path.longest'], holder: 'a Windows program path' },
 };
 
 const codePageList = codePages.map((page) => page.id).join(', ');
@@ -32,6 +38,32 @@ function arrayKind(value) {
 // Proxy of one or an object made from its prototype is none, and nothing of the value runs.
 const typedArrayKind = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag).get;
 const isUint8Array = (value) => typedArrayKind.call(value) === 'Uint8Array';
+const typedArrayLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
+const typedArraySet = Object.getPrototypeOf(Uint8Array.prototype).set;
+
+// The copies of a caller's bytes lie in blocks of 64 KiB, one after another, a block given up when
+// the next copy does not fit: a Uint8Array of more than 64 bytes with a buffer of its own is a block of
+// memory the engine must get for it, which would cost a 100-byte line more than the rest of its checks.
+// A longer copy has a buffer of its own. Throws for a Uint8Array whose buffer is detached.
+const copyBlockSize = 65536;
+let copyBlock = new ArrayBuffer(copyBlockSize);
+let copyBlockUsed = 0;
+function copiedBytes(bytes) {
+  const length = typedArrayLength.call(bytes);
+  let copy;
+  if (length > copyBlockSize / 16) {
+    copy = new Uint8Array(length);
+  } else {
+    if (copyBlockUsed + length > copyBlockSize) {
+      copyBlock = new ArrayBuffer(copyBlockSize);
+      copyBlockUsed = 0;
+    }
+    copy = new Uint8Array(copyBlock, copyBlockUsed, length);
+    copyBlockUsed += length;
+  }
+  typedArraySet.call(copy, bytes);
+  return copy;
+}
 
 function describe(value) {
   if (value === undefined || value === null) return String(value);
@@ -71,7 +103,7 @@ export function checkedBytes(call, name, value, codePage, kind = 'line') {
   let bytes;
   if (isUint8Array(value)) {
     try {
-      bytes = new Uint8Array(value);
+      bytes = copiedBytes(value);
     } catch {
       throw new TypeError(`${call}: ${name} is a Uint8Array whose buffer is detached: it has no bytes to read`);
     }
@@ -102,38 +134,59 @@ function checkedInteger(call, name, value, low, high, allowed) {
   return value;
 }
 
-// The value an own property's descriptor (of object) holds, its getter called once; undefined when
-// there is no such property.
-function valueOf(descriptor, object) {
-  if (descriptor === undefined) return undefined;
-  return 'value' in descriptor ? descriptor.value : descriptor.get?.call(object);
+// What read() gives; it runs the caller's code (a getter, a Proxy's trap), and what that code throws
+// reaches the caller as it was thrown, with the call's name in front of its message as in every
+// refusal (anything thrown that holds no message of its own is the cause of a TypeError).
+function callersCode(call, read) {
+  try {
+    return read();
+  } catch (thrown) {
+    let message = null;
+    try {
+      if (thrown instanceof Error) message = `${call}: ${thrown.message}`;
+    } catch {
+      // A Proxy thrown: it is the cause below.
+    }
+    if (message !== null && Reflect.set(thrown, 'message', message)) throw thrown;
+    throw new TypeError(`${call}: the caller's code threw ${describe(thrown)}`, { cause: thrown });
+  }
 }
 
+// The value an own property's descriptor (of object) holds, its getter called once; undefined when
+// there is no such property.
+function valueOf(call, descriptor, object) {
+  if (descriptor === undefined) return undefined;
+  return 'value' in descriptor ? descriptor.value : callersCode(call, () => descriptor.get?.call(object));
+}
+
+const fieldName = (field) => (typeof field === 'symbol' ? String(field) : JSON.stringify(field));
+
 // The fields of object named in names, each read once and from object itself: a field it does not hold
-// is undefined. A field of its own not in names is refused with unknown(field), and one it would only
-// inherit, which a caller may think is used, with a message naming it as label.field.
+// is undefined. A field of its own not in names, enumerable or not, a Symbol too, is refused with
+// unknown(field) (the field named as a message shows it), and one it would only inherit, which a
+// caller may think is used, with a message naming it as label.field.
 function ownFields(call, object, names, label, unknown) {
-  for (const field of Object.keys(object)) {
-    if (!names.includes(field)) throw new TypeError(`${call}: ${unknown(field)}`);
+  for (const field of callersCode(call, () => Reflect.ownKeys(object))) {
+    if (!names.includes(field)) throw new TypeError(`${call}: ${unknown(fieldName(field))}`);
   }
   const fields = {};
   for (const field of names) {
-    const descriptor = Object.getOwnPropertyDescriptor(object, field);
-    if (descriptor === undefined && field in object) {
+    const descriptor = callersCode(call, () => Object.getOwnPropertyDescriptor(object, field));
+    if (descriptor === undefined && callersCode(call, () => field in object)) {
       throw new TypeError(`${call}: ${label}.${field} is inherited: only the own properties of ${label} are taken`);
     }
-    fields[field] = valueOf(descriptor, object);
+    fields[field] = valueOf(call, descriptor, object);
   }
   return fields;
 }
 
 // The elements of array, each read once and checked by check(value, index); a hole is read as
 // undefined: nothing the array could inherit there is taken.
-function checkedElements(array, check) {
-  const { length } = array;
+function checkedElements(call, array, check) {
+  const length = callersCode(call, () => array.length);
   const checked = [];
   for (let index = 0; index < length; index++) {
-    checked.push(check(valueOf(Object.getOwnPropertyDescriptor(array, index), array), index));
+    checked.push(check(valueOf(call, callersCode(call, () => Object.getOwnPropertyDescriptor(array, index)), array), index));
   }
   return checked;
 }
@@ -154,7 +207,7 @@ function checkedKey(call, key, index) {
     throw new TypeError(`${call}: ${name} must be a key record { keyDown, char, scan, flags }, not ${describe(key)}`);
   }
   const fields = ownFields(call, key, keyFields, name,
-    (field) => `${name} has an unknown field ${JSON.stringify(field)}; a key record has ${keyFields.join(', ')}`);
+    (field) => `${name} has an unknown field ${field}; a key record has ${keyFields.join(', ')}`);
   if (typeof fields.keyDown !== 'boolean') {
     throw new TypeError(`${call}: ${name}.keyDown must be true (the key went down) or false (it went up), not ${describe(fields.keyDown)}`);
   }
@@ -166,6 +219,9 @@ function checkedKey(call, key, index) {
   };
 }
 
+// The options given when none are: nothing, not even what Object.prototype may hold.
+const noOptions = Object.freeze(Object.create(null));
+
 // The options of call, each read once and checked, with their defaults: only the names in allowed are
 // taken, and only as the options' own properties. moduleName defaults to program's path, or stays
 // null when program is null.
@@ -173,27 +229,41 @@ export function checkedOptions(call, options, allowed, program) {
   if (options !== undefined && options !== null && (typeof options !== 'object' || arrayKind(options) !== 'other')) {
     throw new TypeError(`${call}: options must be an object or omitted, not ${describe(options)}`);
   }
-  const given = ownFields(call, options ?? Object.create(null), allowed, 'options',
-    (name) => `unknown option ${JSON.stringify(name)}; the options are ${allowed.join(', ')}`);
+  const given = options === undefined || options === null ? noOptions : ownFields(call, options, allowed, 'options',
+    (name) => `unknown option ${name}; the options are ${allowed.join(', ')}`);
   const checked = {};
   const codePage = given.codePage ?? 1252;
   if (typeof codePage !== 'number') throw new TypeError(`${call}: codePage must be a number, one of ${codePageList}, not ${describe(codePage)}`);
   if (!isKnownCodePage(codePage)) throw new RangeError(`${call}: codePage must be one of ${codePageList}, not ${codePage}`);
   checked.codePage = codePage;
-  const moduleName = given.moduleName ?? (program === null ? null : defaultModuleNames[program]);
-  checked.moduleName = moduleName === null ? null : checkedBytes(call, 'moduleName', moduleName, codePage, 'path');
+  checked.moduleName = given.moduleName !== undefined && given.moduleName !== null
+    ? checkedBytes(call, 'moduleName', given.moduleName, codePage, 'path') : program === null ? null : defaultPath(program, codePage);
   if (allowed.includes('output')) {
     const output = given.output ?? 'file';
     if (typeof output !== 'string') throw new TypeError(`${call}: output must be one of the strings ${outputKinds.join(', ')}, not ${describe(output)}`);
     if (!outputKinds.includes(output)) throw new RangeError(`${call}: output must be one of ${outputKinds.join(', ')}, not ${JSON.stringify(output)}`);
     checked.output = output;
   }
+  if (allowed.includes('rules')) {
+    const rules = given.rules ?? 'console';
+    if (typeof rules !== 'string') throw new TypeError(`${call}: rules must be one of the strings ${ruleSets.join(', ')}, not ${describe(rules)}`);
+    if (!ruleSets.includes(rules)) throw new RangeError(`${call}: rules must be one of ${ruleSets.join(', ')}, not ${JSON.stringify(rules)}`);
+    checked.rules = rules;
+  }
   if (allowed.includes('keys')) {
     const keys = given.keys ?? [];
     if (arrayKind(keys) !== 'array') throw new TypeError(`${call}: keys must be an array of key records { keyDown, char, scan, flags }, not ${describe(keys)}`);
-    checked.keys = checkedElements(keys, (key, index) => checkedKey(call, key, index));
+    checked.keys = checkedElements(call, keys, (key, index) => checkedKey(call, key, index));
   }
   return checked;
+}
+
+// The bytes of program's default path in a code page, made once: every code page writes it.
+const defaultPaths = new Map();
+function defaultPath(program, codePage) {
+  const key = `${program} ${codePage}`;
+  if (!defaultPaths.has(key)) defaultPaths.set(key, encodeText(defaultModuleNames[program], codePage).bytes);
+  return defaultPaths.get(key);
 }
 
 // args as checked bytes, each named args[index]; refused as soon as they, with a space before each,
@@ -201,7 +271,7 @@ export function checkedOptions(call, options, allowed, program) {
 export function checkedArguments(call, args, codePage) {
   if (arrayKind(args) !== 'array') throw new TypeError(`${call}: args must be an array of arguments (each a Uint8Array or a string), not ${describe(args)}`);
   let total = 0;
-  return checkedElements(args, (argument, index) => {
+  return checkedElements(call, args, (argument, index) => {
     const bytes = checkedBytes(call, `args[${index}]`, argument, codePage);
     total += 1 + bytes.length;
     if (total > longestLine) {
@@ -211,41 +281,54 @@ export function checkedArguments(call, args, codePage) {
   });
 }
 
-export const orvanel = {
-  async argcon(line, options) {
-    const checked = checkedOptions('orvanel.argcon', options, ['codePage', 'output', 'keys', 'moduleName'], 'argcon');
-    const { stdout, writes, status } = await runArgcon(checkedBytes('orvanel.argcon', 'line', line, checked.codePage), checked);
-    return { stdout, writes: Array.from({ length: writes.count }, (_, index) => writes.chunk(index)), status };
-  },
-  async argbox(line, options) {
-    const checked = checkedOptions('orvanel.argbox', options, ['codePage', 'moduleName'], 'argbox');
-    const { boxes, status } = await argboxJob(checkedBytes('orvanel.argbox', 'line', line, checked.codePage), checked).result;
-    return { boxes, status };
-  },
-  // The raw line that argcon's rules cut back into the program path and exactly args, and the line
-  // whose argbox parameters are exactly args, or why argbox's rules cannot give them.
-  async quote(args, options) {
-    const call = 'orvanel.quote';
-    const checked = checkedOptions(call, options, ['codePage', 'moduleName'], null);
-    const list = checkedArguments(call, args, checked.codePage);
-    const path = (program) => checked.moduleName ?? checkedBytes(call, 'moduleName', defaultModuleNames[program], checked.codePage, 'path');
-    const [consoleLine, dialogLine] = await Promise.all([
-      runQuote('argcon', path('argcon'), list, checked.codePage),
-      runQuote('argbox', path('argbox'), list, checked.codePage),
-    ]);
-    if (consoleLine.problem) {
-      const { argument, reason } = consoleLine.problem;
-      const name = argument < 0 ? 'moduleName' : `args[${argument}]`;
-      throw new RangeError(`${call}: ${name} cannot be written on a command line by the console rules: ${reason}`);
-    }
-    return { console: consoleLine.line, dialog: dialogLine.line ?? null, dialogProblem: dialogLine.problem ?? null };
-  },
-  // What argcon's rules and argbox's make of every byte of line: { console, dialog }, each
-  // { text, elements, bytes }. The console rules walk what argcon keeps of moduleName in place of an
-  // empty line, and console.path then says how much that is: { length, kept }.
-  async explain(line, options) {
-    const call = 'orvanel.explain';
-    const checked = checkedOptions(call, options, ['codePage', 'moduleName'], 'argcon');
-    return runExplain(checkedBytes(call, 'line', line, checked.codePage), checked.moduleName, checked.codePage);
-  },
-};
+// The raw line that argcon's rules cut back into the program path and exactly args, and the line
+// whose argbox parameters are exactly args, or why argbox's rules cannot give them.
+function quotedLines(call, args, options) {
+  const checked = checkedOptions(call, options, ['codePage', 'moduleName'], null);
+  const list = checkedArguments(call, args, checked.codePage);
+  const path = (program) => checked.moduleName ?? defaultPath(program, checked.codePage);
+  const consoleLine = quoteNow('argcon', path('argcon'), list, checked.codePage);
+  if (consoleLine.problem) {
+    const { argument, reason } = consoleLine.problem;
+    const name = argument < 0 ? 'moduleName' : `args[${argument}]`;
+    throw new RangeError(`${call}: ${name} cannot be written on a command line by the console rules: ${reason}`);
+  }
+  const dialogLine = quoteNow('argbox', path('argbox'), list, checked.codePage);
+  return { console: consoleLine.line, dialog: dialogLine.line ?? null, dialogProblem: dialogLine.problem ?? null };
+}
+
+// The elements that the rules (console, the default, or dialog) cut from line, element 0 first. The
+// console rules cut moduleName in place of an empty line.
+function cutLine(call, line, options) {
+  const checked = checkedOptions(call, options, ['rules', 'codePage', 'moduleName'], 'argcon');
+  return splitNow(checked.rules, checkedBytes(call, 'line', line, checked.codePage), checked.moduleName, checked.codePage);
+}
+
+// What argcon's rules and argbox's make of every byte of line: { console, dialog }, each
+// { text, elements, bytes }. The console rules walk what argcon keeps of moduleName in place of an
+// empty line, and console.path then says how much that is: { length, kept }.
+function explanation(call, line, options) {
+  const checked = checkedOptions(call, options, ['codePage', 'moduleName'], 'argcon');
+  return explanationNow(checkedBytes(call, 'line', line, checked.codePage), checked.moduleName, checked.codePage);
+}
+
+export async function argcon(line, options) {
+  const checked = checkedOptions('orvanel.argcon', options, ['codePage', 'output', 'keys', 'moduleName'], 'argcon');
+  const { stdout, writes, status } = await runArgcon(checkedBytes('orvanel.argcon', 'line', line, checked.codePage), checked);
+  return { stdout, writes: Array.from({ length: writes.count }, (_, index) => writes.chunk(index)), status };
+}
+
+export async function argbox(line, options) {
+  const checked = checkedOptions('orvanel.argbox', options, ['codePage', 'moduleName'], 'argbox');
+  const { boxes, status } = await argboxJob(checkedBytes('orvanel.argbox', 'line', line, checked.codePage), checked).result;
+  return { boxes, status };
+}
+
+export const quote = async (args, options) => quotedLines('orvanel.quote', args, options);
+export const quoteSync = (args, options) => quotedLines('orvanel.quoteSync', args, options);
+export const split = async (line, options) => cutLine('orvanel.split', line, options);
+export const splitSync = (line, options) => cutLine('orvanel.splitSync', line, options);
+export const explain = async (line, options) => explanation('orvanel.explain', line, options);
+export const explainSync = (line, options) => explanation('orvanel.explainSync', line, options);
+
+export const orvanel = { argcon, argbox, quote, quoteSync, split, splitSync, explain, explainSync };
