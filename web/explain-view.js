@@ -360,7 +360,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
   new ResizeObserver(() => {
     // A hidden view has no size: it keeps its rows until it is shown again.
     if (area.clientWidth === 0) return;
-    emPixels = probe.offsetHeight / 10 || emPixels;
+    emPixels = probe.getBoundingClientRect().height || emPixels;
     areaHeight = area.clientHeight / emPixels;
     const fits = Math.max(4, Math.floor((area.clientWidth / emPixels - labelWidth) / byteWidth));
     if (fits !== perRow) {

@@ -1416,7 +1416,7 @@ const viewInSight = (page, host) => page.$eval(`#${host} .explained-area`, (area
   };
 });
 
-for (const width of [320, 375]) {
+for (const width of [320, 375, 1280]) {
   test(`at ${width} px every byte of the explained line can be brought into sight, and the arguments mode shows what the quoting added`, async () => {
     await withPage(async (page) => {
       // The page's own line is shown whole.
