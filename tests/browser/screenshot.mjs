@@ -13,9 +13,13 @@ const frames = (page) => page.evaluate(() => new Promise((resolve) => requestAni
 
 const { page } = await openPage(chromium.browser, site.url);
 await page.setViewport(viewport);
+// The explained line lays its rows out anew for the new width in the frames that follow.
+await frames(page);
 await page.focus('#key-area');
+const answered = await page.evaluate(() => Number(document.documentElement.dataset.answered));
 await page.keyboard.press('F1');
-await page.waitForFunction(() => document.getElementById('key-name').textContent === 'F1');
+// The page has answered the key once it has drawn the line anew.
+await page.waitForFunction((before) => Number(document.documentElement.dataset.answered) > before, {}, answered);
 // The backslash before the quote of c\"d, which argcon drops and argbox keeps.
 await page.click('#line-explained .explained-byte[data-index="22"]');
 await page.focus('#line');
@@ -28,6 +32,7 @@ await page.screenshot({ path: path.join(outDir, 'playground.png'), fullPage: tru
 // The arguments mode as a link opens it.
 const { page: argumentsPage } = await openPage(chromium.browser, site.url + argumentsExample);
 await argumentsPage.setViewport(viewport);
+await frames(argumentsPage);
 await argumentsPage.click('#console-explained .explained-byte[data-index="50"]');
 await argumentsPage.focus('#argument-list');
 await frames(argumentsPage);
