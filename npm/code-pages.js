@@ -209,18 +209,12 @@ export function hexBytes(bytes, limit = Infinity) {
   return bytes.length > limit ? `${shown} … (${bytes.length - limit} more bytes, ${bytes.length} in all)` : shown;
 }
 
-// bytes as text of the code page, control bytes as their pictures so that they can be seen.
+// bytes as text of the code page (a byte from 0x80 up, where no decoder is known, as \xHH); the caller
+// draws control bytes its own way.
 export function textOf(bytes, codePage) {
   const label = decoderLabels[codePage];
-  const text = label ? new TextDecoder(label).decode(bytes) : Array.from(bytes, (byte) =>
+  return label ? new TextDecoder(label).decode(bytes) : Array.from(bytes, (byte) =>
     byte < 0x80 ? String.fromCharCode(byte) : `\\x${hexByte(byte)}`).join('');
-  return text.replace(/[\x00-\x1F\x7F]/g, (control) =>
-    control === '\x7F' ? '\u2421' : String.fromCharCode(0x2400 + control.charCodeAt(0)));
-}
-
-// Standard output as it arrives: CR and LF shown as marks, a line break after each LF.
-export function visibleOutput(bytes, codePage) {
-  return textOf(bytes, codePage).replace(/\u240D/g, '<CR>').replace(/\u240A/g, '<LF>\n');
 }
 
 // The size of the character that begins at each byte of bytes (1 to 4), 0 for a byte inside one: a
@@ -245,12 +239,10 @@ export function characterSizes(bytes, codePage) {
 }
 
 const strictDecoders = {};
-const controlPicture = (unit) => (unit === 0x7F ? '\u2421' : unit === 0x20 ? '\u2420' : String.fromCharCode(0x2400 + unit));
 
-// One character's bytes as something to see: the character, a control byte or the space as its
-// picture; null when they are no character of the code page or one that draws nothing.
+// One character's bytes as something to see: the character; null when they are no character of the
+// code page or one that draws nothing. The caller draws control bytes and the space its own way.
 export function characterGlyph(bytes, codePage) {
-  if (bytes.length === 1 && (bytes[0] <= 0x20 || bytes[0] === 0x7F)) return controlPicture(bytes[0]);
   const label = decoderLabels[codePage];
   if (!label) return bytes.length === 1 && bytes[0] < 0x80 ? String.fromCharCode(bytes[0]) : null;
   strictDecoders[codePage] ??= new TextDecoder(label, { fatal: true });

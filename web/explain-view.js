@@ -3,7 +3,7 @@
 // byte or focusing it (the arrow keys move on) shows its sentences; the view hands what it shows to
 // the page, which highlights the elements in its lists. Only the rows in sight of the scrolling area
 // are laid out, and the selected one, so a 32767-byte line costs what a few rows cost.
-import { characterSizes, characterGlyph, hexByte } from './npm/code-pages.js';
+import { characterSizes, characterGlyph, hexByte, textOf } from './npm/code-pages.js';
 import { recordOf } from './npm/modules.js';
 
 const element = (tag, text, className) => {
@@ -41,18 +41,52 @@ export function fillMarks(list) {
   list.replaceChildren(...Object.values(roleMarks).flatMap(([mark, says]) => [element('dt', mark, 'mark'), element('dd', says)]));
 }
 
-// The sizes of a row, in the area's own em: a byte's column, the column of the row's labels, a line.
-const byteWidth = 2.6;
+// The sizes of a row, in the area's own em: a byte's column, the column of the row's labels, a line,
+// the room above each line of marks for the element numbers (style.css sets the same).
+const byteWidth = 2.1;
 const labelWidth = 4.5;
 const lineHeight = 1.45;
+const numberHeight = 0.7;
 const rowGap = 0.6;
 // Rows laid out beyond the ones in sight, above and below, so that a scroll shows no empty rows.
 const spareRows = 1;
-// Rows the area shows at most before it scrolls.
+// Before it scrolls the area shows the whole line, up to at least this many rows and at least this
+// many bytes, as far as they fit in a part of the window's height; when it scrolls, it says which
+// bytes are in sight.
 const shownRows = 4;
+const shownBytes = 128;
+const shownHeight = '80vh';
 
 const escapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
-const escaped = (text) => text.replace(/[&<>"]/g, (character) => escapes[character]);
+export const escaped = (text) => text.replace(/[&<>"]/g, (character) => escapes[character]);
+
+// A control byte is drawn as its ASCII name in a small box, and a space, where it must be seen, as
+// U+2423: the Control Pictures (U+2400-U+2421) are missing from the fonts of many desktops (DejaVu,
+// the fonts of a plain Linux one, has none), where they would show as empty boxes.
+const controlAbbreviations = ['NUL', 'SOH', 'STX', 'ETX', 'EOT', 'ENQ', 'ACK', 'BEL', 'BS', 'HT', 'LF', 'VT', 'FF', 'CR', 'SO', 'SI',
+  'DLE', 'DC1', 'DC2', 'DC3', 'DC4', 'NAK', 'SYN', 'ETB', 'CAN', 'EM', 'SUB', 'ESC', 'FS', 'GS', 'RS', 'US'];
+const isControl = (byte) => byte < 0x20 || byte === 0x7F;
+export const controlHtml = (byte) => `<span class="control">${byte === 0x7F ? 'DEL' : controlAbbreviations[byte]}</span>`;
+const visibleSpace = '\u2423';
+
+// bytes as HTML: the text of the code page, each control byte as control(byte) gives it (its name in
+// a box unless told otherwise), and a character that is a control of its own (0x81 in 1252 is
+// U+0081) as its number in a box. Control bytes are never part of a character in the code pages the
+// programs know, so the text between them decodes as it would whole.
+export function bytesHtml(bytes, codePage, control = controlHtml) {
+  let html = '';
+  let start = 0;
+  for (let at = 0; at <= bytes.length; at++) {
+    if (at < bytes.length && !isControl(bytes[at])) continue;
+    if (at > start) {
+      html += escaped(textOf(bytes.subarray(start, at), codePage)).replace(/[\u0080-\u009F]/g, (character) =>
+        `<span class="control">${hexByte(character.charCodeAt(0))}</span>`);
+    }
+    if (at < bytes.length) html += control(bytes[at]);
+    start = at + 1;
+  }
+  return html;
+}
 
 const controlNames = { 0x09: 'a tab', 0x0A: 'a line feed', 0x0D: 'a carriage return', 0x20: 'a space', 0x22: 'a double quote', 0x5C: 'a backslash' };
 
@@ -108,9 +142,11 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
   const probe = element('div', undefined, 'explained-probe');
   probe.setAttribute('aria-hidden', 'true');
   area.append(space, probe);
+  const sight = element('p', undefined, 'explained-sight');
+  sight.hidden = true;
   const sentence = element('div', undefined, 'explained-sentence');
   sentence.setAttribute('aria-live', 'polite');
-  host.append(area, sentence);
+  host.append(area, sight, sentence);
 
   let text = new Uint8Array(0);
   let tracks = [];
@@ -127,23 +163,25 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
   const rows = new Map();
   let drawQueued = false;
 
-  const lines = () => 1 + (hex ? 1 : 0) + tracks.length;
-  const rowHeight = () => lines() * lineHeight + rowGap;
+  const rowHeight = () => (1 + (hex ? 1 : 0) + tracks.length) * lineHeight + tracks.length * numberHeight + rowGap;
   const shownIndex = () => (pointed >= 0 ? pointed : selected);
 
-  // The text of the byte's first line: its character on the byte that begins it, a mark on the
-  // bytes inside it, its hex when it is no character.
+  // The byte's first line, as HTML: its character on the byte that begins it, a mark on the bytes
+  // inside it, its hex when it is no character; a control byte's name, and the space's mark.
   function glyphOf(index) {
+    const byte = text[index];
     if (sizes[index] === 0) return { glyph: '\u00B7', inside: true };
+    if (sizes[index] === 1 && isControl(byte)) return { glyph: controlHtml(byte) };
+    if (sizes[index] === 1 && byte === 0x20) return { glyph: visibleSpace };
     const glyph = characterGlyph(text.subarray(index, index + sizes[index]), codePage);
-    return glyph === null ? { glyph: hexByte(text[index]), raw: true } : { glyph };
+    return glyph === null ? { glyph: hexByte(byte), raw: true } : { glyph: escaped(glyph) };
   }
 
   // A row as HTML, made as one text and parsed at once: a few hundred bytes' columns cost less
   // that way than made node by node.
   function cellHtml(index) {
     const { glyph, inside, raw } = glyphOf(index);
-    let html = `<span class="glyph${inside ? ' inside' : ''}${raw ? ' raw' : ''}">${escaped(glyph)}</span>`;
+    let html = `<span class="glyph${inside ? ' inside' : ''}${raw ? ' raw' : ''}">${glyph}</span>`;
     if (hex) html += `<span class="hex">${hexByte(text[index])}</span>`;
     const names = [];
     for (const { program, walk } of tracks) {
@@ -161,7 +199,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
     const made = element('div', undefined, 'explained-row');
     made.style.top = `${row * rowHeight()}em`;
     let html = `<div class="explained-labels" aria-hidden="true"><span>${row * perRow}</span>${hex ? '<span>hex</span>' : ''}`;
-    for (const { program } of tracks) html += `<span>${program}</span>`;
+    for (const { program } of tracks) html += `<span class="track">${program}</span>`;
     html += '</div>';
     for (let index = row * perRow; index < Math.min(text.length, (row + 1) * perRow); index++) html += cellHtml(index);
     made.innerHTML = html;
@@ -192,6 +230,19 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
       }
     }
     markShown();
+    sayInSight(count);
+  }
+
+  // Which bytes are in sight, their rows whole, said under the area while some are not.
+  function sayInSight(count) {
+    const scrolls = area.scrollHeight > area.clientHeight + 1;
+    if (sight.hidden !== !scrolls) sight.hidden = !scrolls;
+    if (!scrolls) return;
+    const first = Math.min(count - 1, Math.ceil(scrollRows - 0.05));
+    const last = Math.max(first, Math.min(count, Math.floor(scrollRows + areaHeight / rowHeight() + 0.05)) - 1);
+    const said = `Bytes ${first * perRow}–${Math.min(text.length, (last + 1) * perRow) - 1} of ${text.length} in sight: ` +
+      'scroll the bytes, or move with the arrow keys, for the rest.';
+    if (sight.textContent !== said) sight.textContent = said;
   }
 
   function queueDraw() {
@@ -311,7 +362,7 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
   new ResizeObserver(() => {
     // A hidden view has no size: it keeps its rows until it is shown again.
     if (area.clientWidth === 0) return;
-    emPixels = probe.offsetHeight / 10 || emPixels;
+    emPixels = probe.getBoundingClientRect().height || emPixels;
     areaHeight = area.clientHeight / emPixels;
     const fits = Math.max(4, Math.floor((area.clientWidth / emPixels - labelWidth) / byteWidth));
     if (fits !== perRow) {
@@ -329,7 +380,9 @@ export function explainedView(host, { label, onShown = () => {}, onSelect = () =
     rows.clear();
     const count = Math.ceil(text.length / perRow);
     space.style.height = `${count * rowHeight()}em`;
-    area.style.height = `${Math.min(count, shownRows) * rowHeight()}em`;
+    area.style.height = `${Math.min(count, Math.max(shownRows, Math.ceil(shownBytes / perRow))) * rowHeight()}em`;
+    area.style.maxHeight = `max(${Math.min(count, shownRows) * rowHeight()}em, ${shownHeight})`;
+    if (area.clientWidth > 0) areaHeight = area.clientHeight / emPixels;
     if (selected >= 0) bringIntoSight(selected);
     draw();
     if (focused && selected >= 0) cellAt(selected).focus({ preventScroll: true });

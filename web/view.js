@@ -3,12 +3,12 @@
 import { runArgcon, runQuote, explainLine, moduleNumbers, defaultModuleNames, outputFileTypes } from './npm/modules.js';
 import { argboxJob, startWorkerAhead } from './npm/argbox-job.js';
 import {
-  codePages, parseField, encodeText, fieldText, escapedBytes, hexBytes, hexByte, textOf, visibleOutput,
+  codePages, parseField, encodeText, fieldText, escapedBytes, hexBytes, hexByte,
 } from './npm/code-pages.js';
 import { keyRecord, flagNames } from './keys.js';
 import { orvanel, bytesProblem } from './npm/api.js';
 import { fragmentOf, stateOf } from './link.js';
-import { explainedView, partingSentence, additionsSentence, fillMarks } from './explain-view.js';
+import { explainedView, partingSentence, additionsSentence, fillMarks, bytesHtml, controlHtml, escaped } from './explain-view.js';
 
 self.orvanel = orvanel;
 const { boxStyles } = await moduleNumbers('argbox');
@@ -52,6 +52,16 @@ let pressed = null;
 function setText(target, text) {
   if (target.textContent !== text) target.textContent = text;
 }
+
+// The same for bytes drawn as HTML (bytesHtml): every write to target goes through here.
+function setHtml(target, html) {
+  if (target.shownHtml === html) return;
+  target.innerHTML = html;
+  target.shownHtml = html;
+}
+
+// Standard output as it arrives: CR and LF as marks, a line break after each LF.
+const outputControl = (byte) => (byte === 0x0D ? '&lt;CR&gt;' : byte === 0x0A ? '&lt;LF&gt;\n' : controlHtml(byte));
 
 function setHidden(target, hidden) {
   if (target.hidden !== hidden) target.hidden = hidden;
@@ -151,12 +161,14 @@ function showArgconStatus(status) {
 function showArgcon(result, codePage) {
   showRows($('arguments'), 'arguments', result.argumentCount, (index) => {
     const bytes = result.argument(index);
-    const cells = [index === 0 ? '0 (never shown)' : String(index), textOf(bytes, codePage), hexBytes(bytes, 64) || '(empty)'];
+    const cells = [index === 0 ? '0 (never shown)' : String(index), bytesHtml(bytes, codePage), hexBytes(bytes, 64) || '(empty)'];
     return {
       key: cells.join('\0'),
       make: () => {
         const row = element('tr', undefined, index === 0 ? 'never-shown' : '');
-        row.append(element('td', cells[0]), element('td', cells[1], 'text'), element('td', cells[2], 'hex'));
+        const text = element('td', undefined, 'text');
+        text.innerHTML = cells[1];
+        row.append(element('td', cells[0]), text, element('td', cells[2], 'hex'));
         return row;
       },
     };
@@ -181,7 +193,7 @@ function showArgcon(result, codePage) {
     end = lineEnd < 0 ? stdout.length : lineEnd + 1;
   }
   end = Math.min(end, 64 * shown.stdout);
-  setText($('stdout'), visibleOutput(stdout.subarray(0, end), codePage) +
+  setHtml($('stdout'), bytesHtml(stdout.subarray(0, end), codePage, outputControl) +
     (stdout.length > end ? `\n… ${stdout.length - end} more bytes` : ''));
   setHidden($('stdout-more'), stdout.length <= end);
   setText($('stdout-size'), `${stdout.length} bytes`);
@@ -203,7 +215,7 @@ function showArgcon(result, codePage) {
 function clearArgcon() {
   showRows($('arguments'), 'arguments', 0);
   setText($('argument-count'), '');
-  setText($('stdout'), '');
+  setHtml($('stdout'), '');
   setText($('stdout-size'), '');
   setHidden($('stdout-more'), true);
   showRows($('writes'), 'writes', 0);
@@ -220,20 +232,22 @@ function showBox(result, codePage) {
   const box = result?.boxes[0];
   setHidden($('box'), !result);
   setText($('box-caption'), box ? box.caption : '');
-  setText($('box-text'), box ? textOf(box.text, codePage) : '');
+  setHtml($('box-text'), box ? bytesHtml(box.text, codePage) : '');
   const information = box !== undefined && (box.style & boxStyles.MB_ICONINFORMATION) !== 0;
   setHidden($('box-icon'), !information);
   setText($('box-style'), box ? `owner ${result.owners[0] || '0 (none)'}, style 0x${box.style.toString(16).toUpperCase()} (${styleNames(box.style)})` : '');
   const parameters = result?.parameters ?? [];
   showRows($('parameters'), 'parameters', parameters.length, (index) => {
     const bytes = parameters[index];
-    const text = textOf(bytes, codePage);
+    const text = bytesHtml(bytes, codePage);
     const hex = hexBytes(bytes, 64);
     return {
       key: `${text}\0${hex}`,
       make: () => {
         const item = element('li');
-        item.append(element('span', text, 'text'), element('span', hex, 'hex'));
+        const shownText = element('span', undefined, 'text');
+        shownText.innerHTML = text;
+        item.append(shownText, element('span', hex, 'hex'));
         return item;
       },
     };
@@ -251,11 +265,11 @@ function setWorking(working) {
   setHidden($('argbox-working'), !working);
 }
 
-// A byte string shown in full by render, or its first bytes with a sign that it is cut.
+// A byte string shown in full by render (as HTML), or its first bytes with a sign that it is cut.
 function showDump(target, bytes, render) {
   const limit = hexLimit * 4;
-  target.replaceChildren(render(bytes.subarray(0, limit)));
-  if (bytes.length > limit) target.append(element('span', ` … (cut here: ${bytes.length - limit} more bytes)`, 'cut'));
+  setHtml(target, render(bytes.subarray(0, limit)) +
+    (bytes.length > limit ? `<span class="cut"> … (cut here: ${bytes.length - limit} more bytes)</span>` : ''));
 }
 
 // Whether a program's list is the arguments: the sentence under a produced line.
@@ -419,7 +433,7 @@ async function update() {
   let dialogLine = page.line;
   if (mode === 'line') {
     setText($('line-bytes'), `${page.line.length} bytes: ${hexBytes(page.line, hexLimit)}`);
-    showDump($('line-escaped'), page.line, escapedBytes);
+    showDump($('line-escaped'), page.line, (bytes) => escaped(escapedBytes(bytes)));
   } else if (problems.length === 0) {
     const [consoleQuote, dialogQuote] = await Promise.all(['argcon', 'argbox'].map((program) => runQuote(program, page.path, page.args, codePage)));
     if (current !== generation) return;
@@ -429,17 +443,17 @@ async function update() {
     } else {
       consoleLine = consoleQuote.line;
       dialogLine = dialogQuote.line ?? null;
-      showDump($('console-line'), consoleLine, (bytes) => textOf(bytes, codePage));
+      showDump($('console-line'), consoleLine, (bytes) => bytesHtml(bytes, codePage));
       setText($('console-line-bytes'), `${consoleLine.length} bytes: ${hexBytes(consoleLine, hexLimit)}`);
       setText($('console-check'), '');
       $('console-check').className = 'check';
       $('dialog-check').className = 'check';
       if (dialogLine) {
-        showDump($('dialog-line'), dialogLine, (bytes) => textOf(bytes, codePage));
+        showDump($('dialog-line'), dialogLine, (bytes) => bytesHtml(bytes, codePage));
         setText($('dialog-line-bytes'), `${dialogLine.length} bytes: ${hexBytes(dialogLine, hexLimit)}`);
         setText($('dialog-check'), '');
       } else {
-        setText($('dialog-line'), 'none');
+        setHtml($('dialog-line'), 'none');
         setText($('dialog-line-bytes'), '');
         setText($('dialog-check'), `No line gives argbox these parameters: ${elementName(dialogQuote.problem.argument)}: ${dialogQuote.problem.reason}.`);
         $('dialog-check').classList.add('bad');
@@ -448,7 +462,10 @@ async function update() {
   }
   setText($('problems'), problems.join('; '));
   if (problems.length > 0) {
-    if (mode === 'arguments') for (const id of ['console-line', 'console-line-bytes', 'console-check', 'dialog-line', 'dialog-line-bytes', 'dialog-check']) setText($(id), '');
+    if (mode === 'arguments') {
+      for (const id of ['console-line', 'dialog-line']) setHtml($(id), '');
+      for (const id of ['console-line-bytes', 'console-check', 'dialog-line-bytes', 'dialog-check']) setText($(id), '');
+    }
     argboxRunning.cancel();
     setWorking(false);
     clearArgcon();

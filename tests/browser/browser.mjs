@@ -59,3 +59,9 @@ export async function openPage(browser, url, beforeLoad) {
   await page.waitForFunction(() => Number(document.documentElement.dataset.answered) > 0, { timeout: 60000 });
   return { page, errors };
 }
+
+// The arguments mode's example, as a link's fragment: a list the dialog rules cannot write, whose
+// console line has quotes and backslashes added throughout (docs/playground-arguments.png).
+const exampleArguments = ['C:\\my dir\\', 'say "hi"', 'a\\\\b c'];
+export const argumentsExample = `#mode=arguments&cp=1252&out=console&path=C:%5CProgram%20Files%5Ctool.exe&${exampleArguments.map((argument) =>
+  `arg=${[...argument].map((character) => `%${character.charCodeAt(0).toString(16).padStart(2, '0')}`).join('')}`).join('&')}`;

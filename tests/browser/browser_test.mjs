@@ -12,7 +12,7 @@ import { copyFileSync, mkdirSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { AxePuppeteer } from '@axe-core/puppeteer';
-import { serveSite, launchBrowser, openPage } from './browser.mjs';
+import { serveSite, launchBrowser, openPage, argumentsExample } from './browser.mjs';
 
 const [siteDir, nativeArgcon, nativeArgbox, execLine, workDir, localeDir, nativeArgline] = process.argv.slice(2);
 const localeOf = { 1252: 'C', 932: 'ja_JP.SJIS' };
@@ -39,7 +39,11 @@ after(async () => {
 async function withPage(body, { fragment = '', viewport, beforeLoad } = {}) {
   const { page, errors } = await openPage(chromium.browser, site.url + fragment, beforeLoad);
   try {
-    if (viewport) await page.setViewport(viewport);
+    if (viewport) {
+      await page.setViewport(viewport);
+      // The views lay themselves out again for the new width in the frames that follow.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    }
     await body(page);
     assert.deepEqual(errors, [], 'no console error, page error or failed request');
   } finally {
@@ -718,7 +722,7 @@ async function setField(page, selector, value) {
 
 test('typing a line shows its arguments, its bytes and its box text', () => withPage(async (page) => {
   await typeInto(page, '#line', 'x "a b" c\\"d\\te');
-  await page.waitForFunction(() => document.getElementById('box-text').textContent === 'a b c\\d\u2409e ' &&
+  await page.waitForFunction(() => document.getElementById('box-text').textContent === 'a b c\\dHTe ' &&
     document.querySelectorAll('#arguments tr').length === 4, { timeout: 30000 });
   const rows = await page.$$eval('#arguments tr', (list) => list.map((row) =>
     ({ cells: [...row.cells].map((cell) => cell.textContent), neverShown: row.classList.contains('never-shown') })));
@@ -733,7 +737,9 @@ test('typing a line shows its arguments, its bytes and its box text', () => with
   assert.equal(await textOf(page, '#box-style'), 'owner 0 (none), style 0x40 (MB_OK | MB_ICONINFORMATION)');
   assert.equal(await page.$eval('#box-icon', (icon) => icon.hidden), false);
   const parameters = await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent));
-  assert.deepEqual(parameters, ['a b', 'c\\d\u2409e']);
+  assert.deepEqual(parameters, ['a b', 'c\\dHTe']);
+  assert.deepEqual(await page.$$eval('#box-text .control, #parameters .control', (marks) => marks.map((mark) => mark.textContent)), ['HT', 'HT'],
+    'the tab drawn as its name in a box');
   assert.equal(await textOf(page, '#argcon-status'), 'none yet');
   assert.equal(await textOf(page, '#argbox-status'), '0 (0x0)');
   const stdout = await textOf(page, '#stdout');
@@ -1142,16 +1148,16 @@ const sentenceOf = (page, host) => page.$eval(`#${host} .explained-sentence`, (a
 // Lines in a code page (as the line field takes them), with what each byte shows: its text, and its
 // marks under argcon's rules and under argbox's, the element's number on its first byte.
 const explainedLines = [
-  { name: 'quotes and an escaped quote', codePage: '1252', line: 'p "a b" c\\"d', glyphs: 'p␠"a␠b"␠c\\"d',
+  { name: 'quotes and an escaped quote', codePage: '1252', line: 'p "a b" c\\"d', glyphs: 'p␣"a␣b"␣c\\"d',
     argcon: ['N0', '_', '(1', 'a', 's', 'a', ')', '_', 'a2', 'x', 'e', 'a'],
     argbox: ['N0', '_', '(1', 'a', 's', 'a', ')', '_', 'a2', 'a', '(', 'a'] },
-  { name: 'a control byte: no separator for argcon, one for argbox', codePage: '1252', line: 'p a\\x01b', glyphs: 'p␠a␁b',
+  { name: 'a control byte: no separator for argcon, one for argbox', codePage: '1252', line: 'p a\\x01b', glyphs: 'p␣aSOHb',
     argcon: ['N0', '_', 'a1', 'a', 'a'], argbox: ['N0', '_', 'a1', '_', 'a2'] },
-  { name: 'a two-byte character whose second byte is 0x5C', codePage: '932', line: 'p \u8868"a b"', glyphs: 'p␠表·"a␠b"',
+  { name: 'a two-byte character whose second byte is 0x5C', codePage: '932', line: 'p \u8868"a b"', glyphs: 'p␣表·"a␣b"',
     argcon: ['N0', '_', 'L1', 'T', '(', 'a', 's', 'a', ')'], argbox: ['N0', '_', 'L1', 'T', '(', 'a', 's', 'a', ')'] },
-  { name: 'a lone lead byte at the end', codePage: '932', line: 'p a\\x81', glyphs: 'p␠a81',
+  { name: 'a lone lead byte at the end', codePage: '932', line: 'p a\\x81', glyphs: 'p␣a81',
     argcon: ['N0', '_', 'a1', 'l'], argbox: ['N0', '_', 'a1', 'l'] },
-  { name: 'UTF-8: a character of two bytes, no lead bytes', codePage: '65001', line: 'p é"x', glyphs: 'p␠é·"x',
+  { name: 'UTF-8: a character of two bytes, no lead bytes', codePage: '65001', line: 'p é"x', glyphs: 'p␣é·"x',
     argcon: ['N0', '_', 'a1', 'a', '(', 'a'], argbox: ['N0', '_', 'a1', 'a', '(', 'a'] },
 ];
 
@@ -1267,7 +1273,7 @@ test('where the two rule sets part, a sentence says where and how', () => withPa
   await setField(page, '#module-name', 'C:\\Program Files\\Orvanel\\argcon.exe');
   // The empty line: the view shows the path argcon cuts, under argcon's rules alone.
   const cells = await explainedCells(page, 'line-explained');
-  assert.equal(cells.map((cell) => cell.glyph).join(''), 'C:\\Program␠Files\\Orvanel\\argcon.exe');
+  assert.equal(cells.map((cell) => cell.glyph).join(''), 'C:\\Program␣Files\\Orvanel\\argcon.exe');
   assert.ok(cells.every((cell) => cell.marks.length === 1));
   assert.deepEqual(cells.slice(9, 12).map((cell) => cell.marks[0]), ['N', '_', 'a1']);
 }));
@@ -1344,6 +1350,178 @@ test('a 32767-byte line: only the rows in sight are laid out, and the keys reach
     .some((cell) => Math.abs(Number(cell.dataset.index) - 16383) < 400), { timeout: 30000 });
   assert.ok((await laidOut()).length <= 500);
 }));
+
+// ---- What the explained line draws, and where
+
+// The characters of the DejaVu fonts (Debian's fonts-dejavu-core, all the fonts a plain Linux desktop
+// has), as fontconfig lists them: the sans and the monospace face, which the page's fonts come to
+// there.
+function dejavuCharacters() {
+  const covered = new Set();
+  for (const family of ['DejaVu Sans', 'DejaVu Sans Mono']) {
+    const run = spawnSync('fc-list', ['--format', '%{charset}\n', `${family}:style=Book`], { encoding: 'utf8' });
+    if (run.error || run.status !== 0 || run.stdout.trim() === '') {
+      throw new Error(`fc-list finds no ${family} (apt-get install fontconfig fonts-dejavu-core): ${run.error ?? run.stderr}`);
+    }
+    for (const range of run.stdout.split(/\s+/).filter(Boolean)) {
+      const [first, last = first] = range.split('-').map((number) => parseInt(number, 16));
+      for (let code = first; code <= last; code++) covered.add(code);
+    }
+  }
+  return covered;
+}
+
+// Every character the page draws now: the text of what is visible, the options of its lists, and
+// what its style sheet adds before and after elements.
+const drawnCharacters = (page) => page.evaluate(() => {
+  const seen = new Set();
+  const add = (text) => { for (const character of text) seen.add(character.codePointAt(0)); };
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) if (node.parentElement.checkVisibility()) add(node.data);
+  for (const option of document.querySelectorAll('option')) add(option.textContent);
+  for (const element of document.querySelectorAll('body *')) {
+    for (const pseudo of ['::before', '::after']) {
+      const { content } = getComputedStyle(element, pseudo);
+      if (content !== 'none' && content !== 'normal') add(content);
+    }
+  }
+  return [...seen];
+});
+
+// Scrolls each explained view that is shown from its first row to its last, an area's height at a
+// time, calling look at each stop once the rows in sight are laid out (the view then says which
+// bytes are in sight).
+async function throughViews(page, look) {
+  await look();
+  for (const area of await page.$$('.explained-area')) {
+    const sight = () => area.evaluate((view) => view.nextElementSibling.textContent);
+    const atEnd = (note) => {
+      const [, last, all] = /–(\d+) of (\d+) in sight/.exec(note);
+      return Number(last) === Number(all) - 1;
+    };
+    if (!(await area.evaluate((view) => view.checkVisibility() && !view.nextElementSibling.hidden))) continue;
+    while (!atEnd(await sight())) {
+      const before = await sight();
+      await area.evaluate((view) => { view.scrollTop += view.clientHeight; });
+      await page.waitForFunction((view, said) => view.nextElementSibling.textContent !== said, { timeout: 30000 }, area, before);
+      await look();
+    }
+  }
+}
+
+test('every character the page draws is in the DejaVu fonts: control bytes, spaces and marks, in both modes', () => withPage(async (page) => {
+  const covered = dejavuCharacters();
+  // The check tells the characters the fonts lack: the Control Pictures are among them.
+  assert.ok(covered.has(0x41) && covered.has(0x2423) && !covered.has(0x2420) && !covered.has(0x2401), 'fc-list gives the charset of DejaVu');
+  const drawn = new Set();
+  const look = async () => { for (const code of await drawnCharacters(page)) drawn.add(code); };
+  await page.$$eval('details.marks', (all) => all.forEach((details) => { details.open = true; }));
+  await page.click('#explain-hex');
+  // Every byte, outside quotes and inside, so that every role is drawn too.
+  const everyByte = every_byte.map((byte) => `\\x${byte.toString(16).padStart(2, '0')}`).join('');
+  await setField(page, '#line', `p ${everyByte} "${everyByte}" x`);
+  assert.deepEqual(await page.$$eval('#line-explained .explained-byte', (cells) => cells.slice(2, 5).map((cell) => cell.querySelector('.glyph').innerHTML)),
+    ['<span class="control">SOH</span>', '<span class="control">STX</span>', '<span class="control">ETX</span>'], 'control bytes drawn as their names');
+  await pressInKeyArea(page, 'F1');
+  await throughViews(page, look);
+  await enterArguments(page, ['a\\x01b c', '\\x7F\\x81\\xE9\\x1B', 'say "hi"'], 'C:\\my dir\\p.exe');
+  await throughViews(page, look);
+  await enterArguments(page, ['a\\x01b c', '\\x7F\\x81\\xE9\\x1B'], 'C:\\my dir\\p.exe');
+  await throughViews(page, look);
+  const missing = [...drawn].filter((code) => code >= 0x20 && !covered.has(code))
+    .map((code) => `U+${code.toString(16).toUpperCase().padStart(4, '0')} ${String.fromCodePoint(code)}`);
+  assert.deepEqual(missing, [], 'characters that DejaVu lacks, drawn as empty boxes there');
+}));
+
+// Each element number of the views shown that lies over a mark, a byte's text or its hex; and how
+// many numbers there are.
+const numbersOverMarks = (page) => page.$$eval('.explained-area', (areas) => {
+  const over = [];
+  let numbers = 0;
+  for (const area of areas.filter((view) => view.checkVisibility())) {
+    const boxes = [...area.querySelectorAll('.mark, .glyph, .hex')].map((node) => [node, node.getBoundingClientRect()]);
+    for (const number of area.querySelectorAll('.mark sup')) {
+      numbers++;
+      const box = number.getBoundingClientRect();
+      for (const [node, other] of boxes) {
+        const shared = (low, high) => Math.min(box[high], other[high]) - Math.max(box[low], other[low]);
+        if (shared('left', 'right') > 0.5 && shared('top', 'bottom') > 0.5) {
+          over.push(`${area.parentElement.id}: number ${number.textContent} of byte ${number.closest('.explained-byte').dataset.index} over the ${node.className} of byte ${node.closest('.explained-byte').dataset.index}`);
+        }
+      }
+    }
+  }
+  return { over, numbers };
+});
+
+for (const width of [320, 375, 1280]) {
+  test(`at ${width} px the element numbers have room of their own above the marks`, async () => {
+    await withPage(async (page) => {
+      await setField(page, '#line', 'p "a b" c\\"d ""e f\\\\"g h" i');
+      for (const hex of [false, true]) {
+        if (hex) await page.click('#explain-hex');
+        const { over, numbers } = await numbersOverMarks(page);
+        assert.ok(numbers >= 8, `${numbers} element numbers`);
+        assert.deepEqual(over, [], hex ? 'with the hex' : 'without the hex');
+      }
+    }, { viewport: { width, height: 900 } });
+    await withPage(async (page) => {
+      const { over, numbers } = await numbersOverMarks(page);
+      assert.ok(numbers >= 4, `${numbers} element numbers`);
+      assert.deepEqual(over, [], 'the arguments mode');
+    }, { viewport: { width, height: 900 }, fragment: argumentsExample });
+  });
+}
+
+// The explained view in host, as its area shows it: its rows scroll or not, the note on the bytes in
+// sight, and each laid-out byte that the area's visible part holds whole.
+const viewInSight = (page, host) => page.$eval(`#${host} .explained-area`, (area) => {
+  const shown = area.getBoundingClientRect();
+  const bottom = shown.top + area.clientTop + area.clientHeight;
+  const sight = area.nextElementSibling;
+  return {
+    scrolls: area.scrollHeight > area.clientHeight,
+    note: sight.checkVisibility() ? sight.textContent : null,
+    noteWithin: sight.getBoundingClientRect().right <= document.documentElement.clientWidth,
+    inSight: [...area.querySelectorAll('.explained-byte')].filter((cell) => {
+      const box = cell.getBoundingClientRect();
+      return box.top >= shown.top - 0.5 && box.bottom <= bottom + 0.5 && box.left >= shown.left - 0.5 && box.right <= shown.right + 0.5;
+    }).map((cell) => Number(cell.dataset.index)),
+  };
+});
+
+for (const width of [320, 375, 1280]) {
+  test(`at ${width} px every byte of the explained line can be brought into sight, and the arguments mode shows what the quoting added`, async () => {
+    await withPage(async (page) => {
+      // The page's own line is shown whole.
+      let view = await viewInSight(page, 'line-explained');
+      assert.equal(view.scrolls, false, 'the page\'s line needs no scrolling');
+      assert.equal(view.note, null);
+      assert.deepEqual(view.inSight, Array.from({ length: 39 }, (_, index) => index), 'all 39 bytes in sight');
+      // A long line scrolls, says so, and its last row comes into sight.
+      await setField(page, '#line', `p ${'a b\\"c '.repeat(40)}`);
+      view = await viewInSight(page, 'line-explained');
+      assert.ok(view.scrolls);
+      const [, last] = /^Bytes 0–(\d+) of 282 in sight: scroll the bytes, or move with the arrow keys, for the rest\.$/.exec(view.note) ?? [];
+      assert.ok(last && view.noteWithin, `the note ${view.note}`);
+      assert.ok(view.inSight.includes(0) && view.inSight.includes(Number(last)) && !view.inSight.includes(281), `bytes ${view.inSight} in sight`);
+      await page.$eval('#line-explained .explained-area', (area) => { area.scrollTop = area.scrollHeight; });
+      await page.waitForFunction(() => / of 282 in sight/.test(document.querySelector('#line-explained .explained-sight').textContent) &&
+        document.querySelector('#line-explained .explained-sight').textContent.includes('–281 of'), { timeout: 30000 });
+      assert.ok((await viewInSight(page, 'line-explained')).inSight.includes(281), 'the last byte in sight once scrolled');
+    }, { viewport: { width, height: 900 } });
+    await withPage(async (page) => {
+      // Every byte the quoting added (copied into no element, yet part of one) is in sight at once.
+      const view = await viewInSight(page, 'console-explained');
+      const added = await page.$$eval('#console-explained .explained-byte', (cells) => cells
+        .filter((cell) => cell.querySelector('.mark.dropped:not(.none)')).map((cell) => Number(cell.dataset.index)));
+      const said = (await textOf(page, '#console-additions')).match(/: \d+/g).reduce((sum, count) => sum + Number(count.slice(2)), 0);
+      assert.equal(added.length, said, `the ${said} added bytes the sentence counts are the ones marked`);
+      assert.deepEqual(added.filter((index) => !view.inSight.includes(index)), [], 'every added byte in sight');
+      assert.equal(view.note, null, 'nothing left to scroll to');
+    }, { viewport: { width, height: 900 }, fragment: argumentsExample });
+  });
+}
 
 // ---- Accessibility
 
@@ -1571,16 +1749,16 @@ async function enterArguments(page, args, programPath) {
 
 test('the arguments mode shows both lines, their checks by the real programs, and the argument the dialog rules cannot write', () => withPage(async (page) => {
   await enterArguments(page, ['two words', 'c\\\\"d', '\\x01'], 'C:\\my tools\\p.exe');
-  assert.equal(await textOf(page, '#console-line'), '"C:\\my tools\\p.exe" "two words" c\\\\\\\\\\"d \u2401');
+  assert.equal(await textOf(page, '#console-line'), '"C:\\my tools\\p.exe" "two words" c\\\\\\\\\\"d SOH');
   assert.equal(await textOf(page, '#console-check'), '✓ argcon run on this line gives back the program path and all 3 arguments exactly');
   assert.equal(await textOf(page, '#dialog-line'), 'none');
   assert.equal(await textOf(page, '#dialog-check'), 'No line gives argbox these parameters: argument 2: it holds a double quote, which the dialog rules always remove.');
   // The panels below show the programs on the lines made.
-  await waitForColumn(page, 'text', ['C:\\my tools\\p.exe', 'two words', 'c\\\\"d', '\u2401']);
+  await waitForColumn(page, 'text', ['C:\\my tools\\p.exe', 'two words', 'c\\\\"d', 'SOH']);
   await enterArguments(page, ['two words', 'e\\f', '\\x01']);
-  assert.equal(await textOf(page, '#dialog-line'), '"C:\\my tools\\p.exe" "two words" e\\f "\u2401"');
+  assert.equal(await textOf(page, '#dialog-line'), '"C:\\my tools\\p.exe" "two words" e\\f "SOH"');
   assert.equal(await textOf(page, '#dialog-check'), '✓ argbox run on this line gives back all 3 arguments exactly');
-  assert.deepEqual(await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent)), ['two words', 'e\\f', '\u2401']);
+  assert.deepEqual(await page.$$eval('#parameters .text', (list) => list.map((item) => item.textContent)), ['two words', 'e\\f', 'SOH']);
   // The limits of the fields hold here too.
   await enterArguments(page, ['a', '\\x00']);
   assert.match(await textOf(page, '#problems'), /^argument 2: \\x00 would end the line/);

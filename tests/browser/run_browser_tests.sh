@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The playground in headless Chromium: makes a Shift_JIS locale for the native side, then runs the
 # browser tests on the site of WASM_DIR (the wasm tree that the test wasm_tree builds). Skipped (77)
-# when Chromium, Node, the npm packages, clang or wasm-ld are missing.
+# when Chromium, Node, the npm packages, clang, wasm-ld or the DejaVu fonts are missing.
 # Usage: run_browser_tests.sh SOURCE_DIR BUILD_DIR WASM_DIR NATIVE_ARGCON NATIVE_ARGBOX EXEC_LINE NATIVE_ARGLINE
 set -euo pipefail
 
@@ -13,10 +13,12 @@ skip() {
   exit 77
 }
 apt_install="apt-get install -y --no-install-recommends"
-for tool_and_package in "${CHROMIUM:-/usr/bin/chromium}":chromium node:nodejs clang++:clang wasm-ld:lld localedef:locales; do
+for tool_and_package in "${CHROMIUM:-/usr/bin/chromium}":chromium node:nodejs clang++:clang wasm-ld:lld localedef:locales fc-list:fontconfig; do
   tool=${tool_and_package%:*}
   command -v "$tool" >/dev/null || skip "$tool is missing" "$apt_install ${tool_and_package##*:}"
 done
+# The page is checked against the fonts of a plain Linux desktop, DejaVu's.
+fc-list -q 'DejaVu Sans Mono' || skip "the DejaVu fonts are missing" "$apt_install fonts-dejavu-core"
 # ./run-tests installs the packages itself when npm is there.
 if [ ! -d "$test_dir/node_modules/puppeteer-core" ]; then
   command -v npm >/dev/null || skip "npm is missing, which installs the npm packages of tests/browser" "$apt_install npm"
