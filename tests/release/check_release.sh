@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What a user gets: `cmake --install` of BUILD_DIR into a fresh prefix gives exactly the files that
-# the README lists for the Linux archive; ./release builds both archives and the .deb, whose listings
+# What a user gets: `cmake --install` of BUILD_DIR's programs (the component the archive and the .deb
+# carry; the C++ package is tests/consumer's) into a fresh prefix gives exactly the files that the
+# README lists for the Linux archive; ./release builds both archives and the .deb, whose listings
 # are exactly the README's; the zip's SHA256SUMS holds, and the archived native programs run. The .deb:
 # its control fields, modes and owners, its compressed man pages and changelog, lintian clean (when
 # lintian is there), its programs run from an extracted copy, and a second build from a copy of the
@@ -29,7 +30,7 @@ same_as() {
 }
 
 failed=0
-cmake --install "$build_dir" --prefix "$work_dir/prefix" >/dev/null
+cmake --install "$build_dir" --prefix "$work_dir/prefix" --component programs >/dev/null
 same_as "cmake --install" "$(files_in "$work_dir/prefix")" "$(listed "$linux" | sed "s|^$linux/||")" || failed=1
 
 if ! command -v i686-w64-mingw32-g++ >/dev/null; then
