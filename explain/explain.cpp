@@ -8,7 +8,9 @@
 namespace {
 
 // The explanation being made: one at a time in each thread, which makes each call of explain_console,
-// explain_dialog and split_by its thread's own (the C++ package runs them from any number at once).
+// explain_dialog and split_by its thread's own (the C++ package runs them from any number at once). A
+// wasm module runs in one thread and has no thread-local storage without a shared memory: there it is
+// the module's.
 struct Explaining {
     const unsigned char* text;
     ByteExplanation* records;
@@ -16,7 +18,11 @@ struct Explaining {
     std::int32_t element;
 };
 
+#if defined(__wasm__)
+Explaining explaining;
+#else
 thread_local Explaining explaining;
+#endif
 
 ByteExplanation& record_at(const void* position) {
     return explaining.records[static_cast<const unsigned char*>(position) - explaining.text];
