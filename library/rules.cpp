@@ -44,55 +44,58 @@ platform::LeadByteFlags lead_bytes(const char* call, const Options& options) {
     return platform::lead_bytes_of(options.code_page);
 }
 
-void refuse_zero_byte(const char* call, const std::string& name, std::string_view bytes) {
-    const std::size_t zero = bytes.find('\0');
-    if (zero != std::string_view::npos)
-        refuse(call, name + " holds a 0 byte at index " + std::to_string(zero) + ": its bytes must be 1-255, a 0 would end it");
+// The name of a value in a message: name itself, or name[index] for an element of a list.
+struct ValueName {
+    const char* name;
+    std::size_t index = std::string_view::npos;
+};
+
+std::string shown(const ValueName& value) {
+    if (value.index == std::string_view::npos) return value.name;
+    return std::string(value.name) + "[" + std::to_string(value.index) + "]";
 }
 
-// bytes as an element of a list to quote, named name; refused when they hold a 0 byte. A length that
-// does not fit 32 bits is refused too: the quoting counts in 32 bits, and nothing near it is a line.
-ByteString byte_string(const char* call, const std::string& name, std::string_view bytes) {
-    refuse_zero_byte(call, name, bytes);
-    if (bytes.size() > UINT32_MAX)
-        refuse(call, name + " is " + std::to_string(bytes.size()) + " bytes: a Windows command line holds at most " +
+// Refuses bytes, the value named, when they hold a 0 byte or more than most bytes.
+void check_bytes(const char* call, const ValueName& value, std::string_view bytes, std::size_t most) {
+    const std::size_t zero = bytes.find('\0');
+    if (zero != std::string_view::npos)
+        refuse(call, shown(value) + " holds a 0 byte at index " + std::to_string(zero) + ": its bytes must be 1-255, a 0 would end it");
+    if (bytes.size() > most)
+        refuse(call, shown(value) + " is " + std::to_string(bytes.size()) + " bytes: a Windows command line holds at most " +
                          std::to_string(longest_command_line));
+}
+
+// bytes as an element of a list to quote. The quoting counts in 32 bits: a length beyond them is
+// refused like a line too long for any command line. A 0 byte the quoting finds itself (below).
+ByteString byte_string(const char* call, const ValueName& value, std::string_view bytes) {
+    if (bytes.size() > UINT32_MAX) check_bytes(call, value, bytes, UINT32_MAX);
     return {bytes.data(), static_cast<std::uint32_t>(bytes.size())};
 }
 
-// bytes as the NUL-terminated text of a command line named name; refused when they hold a 0 byte or
-// are more than a command line holds.
-std::string line_text(const char* call, const char* name, std::string_view bytes) {
-    refuse_zero_byte(call, name, bytes);
-    if (bytes.size() > longest_command_line)
-        refuse(call, std::string(name) + " is " + std::to_string(bytes.size()) +
-                         " bytes: a Windows command line holds at most " + std::to_string(longest_command_line));
-    return std::string(bytes);
-}
-
-// What a call walks: the rule set, its lead bytes, and the text (for the console rules, module_name or
-// argcon's own path in place of an empty line).
+// What split and explain walk: the rule set, its lead bytes and the line, NUL-terminated.
 struct Walked {
     RuleSet rules;
     platform::LeadByteFlags lead;
     std::string line;
-    std::string module_name;
-
-    const char* text() const { return rules == kind_console_rules ? split_text(line.c_str(), module_name.c_str()) : line.c_str(); }
 };
 
 Walked walked(const char* call, std::string_view line, const Options& options) {
     const RuleSet rules = rule_set(call, options);
     const platform::LeadByteFlags lead = lead_bytes(call, options);
-    std::string text = line_text(call, "line", line);
-    std::string module_name =
-        options.module_name.empty() ? std::string(argcon_program_path) : line_text(call, "module_name", options.module_name);
-    return {rules, lead, std::move(text), std::move(module_name)};
+    check_bytes(call, {"line"}, line, longest_command_line);
+    check_bytes(call, {"module_name"}, options.module_name, longest_command_line);
+    return {rules, lead, std::string(line)};
 }
 
-// Room for the walks, as malloc aligns it.
+// The text walk walks: the line, or for the console rules' empty line module_name or argcon's path.
+const char* text_of(const Walked& walk, const Options& options) {
+    const char* module_name = options.module_name.empty() ? argcon_program_path : options.module_name.c_str();
+    return walk.rules == kind_console_rules ? split_text(walk.line.c_str(), module_name) : walk.line.c_str();
+}
+
+// Room for the walks, as malloc aligns it; the walks write all of it that they read.
 std::unique_ptr<std::max_align_t[]> room_of(std::size_t bytes) {
-    return std::make_unique<std::max_align_t[]>(bytes / sizeof(std::max_align_t) + 1);
+    return std::make_unique_for_overwrite<std::max_align_t[]>(bytes / sizeof(std::max_align_t) + 1);
 }
 
 std::vector<std::string> elements_of(const ArgumentList& list) {
@@ -103,7 +106,7 @@ std::vector<std::string> elements_of(const ArgumentList& list) {
 
 std::vector<std::string> split(std::string_view line, const Options& options) {
     const Walked walk = walked("orvanel::split", line, options);
-    const char* text = walk.text();
+    const char* text = text_of(walk, options);
     const auto room = room_of(split_room(text));
     return elements_of(split_by(walk.rules, text, walk.lead.flags, room.get()));
 }
@@ -115,23 +118,37 @@ Quoted quote(const std::vector<std::string>& arguments, const Options& options) 
     const bool console = rules == kind_console_rules;
     const std::string_view default_path = console ? argcon_program_path : argbox_program_path;
     const ByteString path =
-        byte_string(call, "module_name", options.module_name.empty() ? default_path : std::string_view(options.module_name));
+        byte_string(call, {"module_name"}, options.module_name.empty() ? default_path : std::string_view(options.module_name));
     std::vector<ByteString> list;
     list.reserve(arguments.size());
     for (std::size_t index = 0; index < arguments.size(); ++index)
-        list.push_back(byte_string(call, "arguments[" + std::to_string(index) + "]", arguments[index]));
+        list.push_back(byte_string(call, {"arguments", index}, arguments[index]));
     const QuoteList quoted{path, list.data(), static_cast<std::uint32_t>(list.size()), lead.flags};
     const auto quote_by = console ? quote_console : quote_dialog;
-    const QuoteResult measured = quote_by(quoted, nullptr);
-    if (measured.reason != nullptr) return {false, {}, measured.element, measured.reason};
-    std::string written(measured.length, '\0');
-    quote_by(quoted, written.data());
-    return {true, std::move(written), 0, {}};
+    // One walk writes the line into room for what most lines take: the list's bytes, a space before
+    // each argument, and as many again for quotes and backslashes, but never more than a line can
+    // hold. A longer line is written again at its length.
+    std::size_t room = path.length;
+    for (const ByteString& argument : list) room += 1 + argument.length;
+    std::string line(room * 2 + 4 < longest_command_line ? room * 2 + 4 : longest_command_line, '\0');
+    const QuoteResult measured = quote_by(quoted, line.data(), static_cast<std::uint32_t>(line.size()));
+    if (measured.reason != nullptr) {
+        // The quoting stops at the first element it cannot write, having found no 0 byte before it: one
+        // there or after it is bad input, not a list that cannot be written.
+        if (measured.element == program_path_index) check_bytes(call, {"module_name"}, {path.bytes, path.length}, UINT32_MAX);
+        for (std::size_t index = measured.element < 0 ? 0 : static_cast<std::size_t>(measured.element); index < arguments.size(); ++index)
+            check_bytes(call, {"arguments", index}, arguments[index], UINT32_MAX);
+        return {false, {}, measured.element, measured.reason};
+    }
+    const bool fitted = measured.length <= line.size();
+    line.resize(measured.length);
+    if (!fitted) quote_by(quoted, line.data(), measured.length);
+    return {true, std::move(line), 0, {}};
 }
 
 Explained explain(std::string_view line, const Options& options) {
     const Walked walk = walked("orvanel::explain", line, options);
-    const char* text = walk.text();
+    const char* text = text_of(walk, options);
     const auto room = room_of(explanation_room(text));
     const Explanation explanation = walk.rules == kind_console_rules ? explain_console(text, walk.lead.flags, room.get())
                                                                      : explain_dialog(text, walk.lead.flags, room.get());

@@ -275,6 +275,9 @@ TEST(OrvanelRefusals, BadInputThrowsInvalidArgumentNamingTheFault) {
         {[] { orvanel::split("a", options_of(Rules::console, 1252, std::string(32768, 'm'))); },
          "orvanel::split: module_name is 32768 bytes: a Windows command line holds at most 32767"},
         {[] { orvanel::quote({"a", "b\0"s}); }, "orvanel::quote: arguments[1] holds a 0 byte at index 1"},
+        // After an argument that cannot be written, a 0 byte is still bad input.
+        {[] { orvanel::quote({"x\"y", "b\0"s}, options_of(Rules::dialog)); }, "orvanel::quote: arguments[1] holds a 0 byte at index 1"},
+        {[] { orvanel::quote({"a"}, options_of(Rules::dialog, 1252, "\"\"\0"s)); }, "orvanel::quote: module_name holds a 0 byte at index 2"},
         {[] { orvanel::quote({}, options_of(Rules::dialog, 1252, "\0"s)); }, "orvanel::quote: module_name holds a 0 byte at index 0"},
         {[] { orvanel::split("a", options_of(static_cast<Rules>(7))); },
          "orvanel::split: rules must be Rules::console or Rules::dialog, not 7"},
