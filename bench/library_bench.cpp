@@ -54,7 +54,7 @@ void library_quote_100_bytes(benchmark::State& state) {
         for (std::string& argument : arguments) std::erase(argument, '"');
     const orvanel::Quoted quoted = orvanel::quote(arguments, options);
     if (!quoted.ok) state.SkipWithError(quoted.reason.c_str());
-    state.counters["line_bytes"] = static_cast<double>(quoted.line.size());
+    state.SetLabel(std::to_string(quoted.line.size()) + "-byte line");
     for (auto _ : state) benchmark::DoNotOptimize(orvanel::quote(arguments, options));
 }
 
