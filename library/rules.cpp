@@ -1,7 +1,7 @@
 // The C++ package's calls over the programs' walks (explain/), their quoting (quote/) and the code
 // pages of the stand-ins. Every internal name stays inside the library: it is built with hidden
-// visibility and its objects are joined with all but the orvanel:: names made local
-// (library/CMakeLists.txt), so that a consumer's names never meet them.
+// visibility, and its objects are joined into one in which every name it defines for itself but
+// orvanel::'s is local (library/CMakeLists.txt), so that a consumer's names never meet them.
 #pragma GCC visibility push(default)
 #include "orvanel/rules.h"
 #pragma GCC visibility pop

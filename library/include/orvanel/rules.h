@@ -2,9 +2,10 @@
 // argcon's console rules and argbox's dialog rules, by the very walks those programs run.
 //
 // Every call is reentrant and may run in any number of threads at once: nothing is kept between calls.
-// Bad input (a code page not in the list, a 0 byte in the line, an argument or module_name, a line or
-// module_name over 32,767 bytes, a Rules value out of the enumeration) throws std::invalid_argument,
-// whose what() names the call, the value and the fault. Byte strings are the bytes of the code page,
+// Bad input (a code page not in the list, a 0 byte in the line, an argument or module_name, a line over
+// 32,767 bytes, or a module_name over it for split and explain, which walk it as a line; a Rules value
+// out of the enumeration) throws std::invalid_argument, whose what() names the call, the value and the
+// fault. Byte strings are the bytes of the code page,
 // as a Windows program's ANSI command line holds them.
 //
 // C++17 or later; link orvanel::rules (CMake) or `pkg-config --libs orvanel`.
