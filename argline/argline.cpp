@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/command_line.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -26,18 +27,20 @@ constexpr char help[] =
     "writes nothing and says why on standard error.\n"
     "\n"
     "explain shows, for every byte of LINE (one raw command line, given as one\n"
-    "argument), the element it goes to, whether it is copied there, and why:\n"
-    "argcon's rules and argbox's, one after the other.\n"
+    "argument after the options), the element it goes to, whether it is copied\n"
+    "there, and why: argcon's rules and argbox's, one after the other; on a\n"
+    "terminal, fitted to its width.\n"
     "\n"
     "  --rules R       console (argcon; quote's default), dialog (argbox), or both\n"
     "                  (explain's default)\n"
     "  --code-page N   the ANSI code page whose two-byte characters count: 932, 936,\n"
-    "                  949, 950, 1361, 65001 or 1252; by default the one the locale\n"
-    "                  gives (LC_ALL, LC_CTYPE, LANG)\n"
+    "                  949, 950, 1361, 65001 or 1252 (leading zeros allowed); by\n"
+    "                  default the one the locale gives (LC_ALL, LC_CTYPE, LANG)\n"
     "  --program PATH  quote: the program path the line begins with (by default\n"
     "                  argcon's or argbox's, under C:\\Program Files\\Orvanel);\n"
     "                  explain: the program file name that argcon cuts in place of\n"
-    "                  an empty LINE (by default argcon's)\n"
+    "                  an empty LINE (by default argcon's), as much of it as its\n"
+    "                  260-byte buffer holds; a path, so at most 32767 bytes\n"
     "  --json          explain: {\"console\": {...}, \"dialog\": {...}}, each with\n"
     "                  text, elements and bytes, every byte string an array of\n"
     "                  numbers\n"
@@ -46,7 +49,8 @@ constexpr char help[] =
     "\n"
     "Exit status: 0 done; 1 the rules cannot express the list, or the output could\n"
     "not be written; 2 a usage error; 126 LINE is longer than a Windows command line\n"
-    "can be (32767 bytes).\n";
+    "can be (32767 bytes). A reader that goes away ends argline by SIGPIPE, as it\n"
+    "ends other filters.\n";
 
 // The value of option name at argv[i]: after "=" in the same word, or the next word (i moves on to
 // it) when long_form_only is false; nothing when argv[i] is another option.
@@ -69,12 +73,15 @@ std::string known_code_page_list() {
     return list;
 }
 
+// A decimal number, leading zeros and all, as a number is read anywhere else: 932, 0932 and 00000932
+// are one code page. Past the zeros, more than five digits are more than any code page has.
 std::uint32_t code_page_option(const std::string& value) {
     std::uint32_t code_page = 0;
-    bool digits = !value.empty() && value.size() <= 5;
+    const std::size_t first = value.find_first_not_of('0');
+    bool digits = !value.empty() && (first == std::string::npos || value.size() - first <= 5);
     for (const char digit : value) {
         digits = digits && digit >= '0' && digit <= '9';
-        code_page = code_page * 10 + static_cast<std::uint32_t>(digit - '0');
+        if (digits) code_page = code_page * 10 + static_cast<std::uint32_t>(digit - '0');
     }
     if (!digits || platform::find_code_page(code_page) == nullptr)
         usage_error("--code-page " + visible(value) + " is not a known code page: one of " + known_code_page_list());
@@ -105,16 +112,17 @@ ColorChoice color_option(const std::string& value) {
 // rest are the operands.
 Options parse_options(const std::string& command, int argc, char** argv, int first) {
     const bool explaining = command == "explain";
-    Options options{true, explaining, 0, {}, std::nullopt, false, kind_color_auto, {}};
+    Options options{true, explaining, 0, {}, std::nullopt, false, kind_color_auto, {}, false};
     bool code_page_given = false;
     int i = first;
     for (; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--") {
+            options.options_ended = true;
             ++i;
             break;
         }
-        if (word.size() < 2 || word[0] != '-') break;
+        if (!is_option_word(word)) break;
         if (word == "--help") finish_with(std::string(usage) + help);
         if (const auto value = option_value("--rules", argc, argv, i, false)) {
             rules_option(options, *value, explaining);
@@ -122,6 +130,9 @@ Options parse_options(const std::string& command, int argc, char** argv, int fir
             options.code_page = code_page_option(*page);
             code_page_given = true;
         } else if (const auto path = option_value("--program", argc, argv, i, false)) {
+            if (path->size() > longest_program_path)
+                usage_error("--program is " + std::to_string(path->size()) + " bytes: a Windows program path holds at most " +
+                            std::to_string(longest_program_path));
             options.program = *path;
         } else if (explaining && word == "--json") {
             options.json = true;
@@ -142,6 +153,8 @@ Options parse_options(const std::string& command, int argc, char** argv, int fir
 }
 
 }  // namespace
+
+bool is_option_word(std::string_view word) { return word.size() >= 2 && word[0] == '-'; }
 
 std::string visible(std::string_view bytes) {
     static constexpr char hex[] = "0123456789abcdef";

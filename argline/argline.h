@@ -24,7 +24,11 @@ struct Options {
     bool json;
     ColorChoice color;
     std::vector<std::string> operands;     // what follows the options
+    bool options_ended;                    // a "--" ended them, so that every operand is meant as one
 };
+
+// Whether word is taken for an option where options may stand: a dash and at least one byte more.
+bool is_option_word(std::string_view word);
 
 // The exit statuses besides 0.
 inline constexpr int status_failed = 1;  // the rules cannot express the list, or the output was lost

@@ -27,46 +27,52 @@ add_library(platform_win32 STATIC ${win32_sources})
 target_compile_options(platform_win32 PRIVATE ${freestanding_compile_options})
 target_link_libraries(platform_win32 PRIVATE orvanel_warnings)
 
-# Each program's resources, compiled by windres: its version resource and its application manifest
-# (asInvoker; Windows 7 to 11; for argbox also per-monitor DPI awareness and common controls 6).
+# Compiles the resource script RC into TARGET: windres turns it into a COFF object, linked last like
+# any other; it is compiled again when RC or one of the files given after it changes.
+function(add_win32_resources target rc)
+  add_custom_command(OUTPUT ${target}_resources.obj
+    COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff ${rc} ${target}_resources.obj
+    DEPENDS ${rc} ${ARGN}
+    COMMENT "Compiling the resources of ${target}")
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.obj)
+endfunction()
+
+# PROGRAM (argcon or argbox) as TARGET, with its version resource and the application manifest
+# MANIFEST. The shipped programs have theirs from platform/win32/resources/ (asInvoker; Windows 7 to
+# 11; for argbox also per-monitor DPI awareness and common controls 6); the Wine tests build copies
+# with other manifests.
 set(argcon_description "Shows its command line cut into arguments")
 set(argbox_description "Shows its command-line parameters in a message box")
-foreach(program argcon argbox)
+function(add_win32_program program target manifest)
   set(description ${${program}_description})
-  set(manifest ${PROJECT_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
-  configure_file(platform/win32/resources/version.rc.in ${program}.rc @ONLY)
-  add_custom_command(OUTPUT ${program}_resources.obj
-    COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff
-      ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc ${program}_resources.obj
-    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc ${manifest}
-    COMMENT "Compiling the resources of ${program}.exe")
-endforeach()
-
-add_executable(argcon ${console_sources} platform/win32/argcon_start.cpp argcon_resources.obj)
-target_compile_options(argcon PRIVATE ${freestanding_compile_options})
-target_link_options(argcon PRIVATE ${freestanding_link_options} -mconsole -Wl,-e,_mainCRTStartup)
-target_link_libraries(argcon PRIVATE orvanel_warnings platform_win32 kernel32 gcc)
-
-add_executable(argbox ${dialog_sources} platform/win32/argbox_start.cpp argbox_resources.obj)
-target_compile_options(argbox PRIVATE ${freestanding_compile_options})
-target_link_options(argbox PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
-target_link_libraries(argbox PRIVATE orvanel_warnings platform_win32 kernel32 user32 gcc)
-set_target_properties(argcon argbox PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/win32.ld)
+  configure_file(${PROJECT_SOURCE_DIR}/platform/win32/resources/version.rc.in ${target}.rc @ONLY)
+  if(program STREQUAL "argcon")
+    add_executable(${target} ${console_sources} ${PROJECT_SOURCE_DIR}/platform/win32/argcon_start.cpp)
+    target_link_options(${target} PRIVATE ${freestanding_link_options} -mconsole -Wl,-e,_mainCRTStartup)
+    target_link_libraries(${target} PRIVATE orvanel_warnings platform_win32 kernel32 gcc)
+  else()
+    add_executable(${target} ${dialog_sources} ${PROJECT_SOURCE_DIR}/platform/win32/argbox_start.cpp)
+    target_link_options(${target} PRIVATE ${freestanding_link_options} -mwindows -Wl,-e,_WinMainCRTStartup)
+    target_link_libraries(${target} PRIVATE orvanel_warnings platform_win32 kernel32 user32 gcc)
+  endif()
+  add_win32_resources(${target} ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc ${manifest})
+  target_compile_options(${target} PRIVATE ${freestanding_compile_options})
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/win32.ld)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/merge_sections.py $<TARGET_FILE:${target}>)
+endfunction()
 foreach(program argcon argbox)
-  add_custom_command(TARGET ${program} POST_BUILD
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/merge_sections.py $<TARGET_FILE:${program}>)
+  add_win32_program(${program} ${program} ${PROJECT_SOURCE_DIR}/platform/win32/resources/${program}.manifest)
 endforeach()
 
-# The release archive: the two programs, their SHA256SUMS, README, LICENSE and CHANGELOG.
+# Installed, as ./release packs it into the zip: the two programs, their SHA256SUMS, their README
+# (packaging/win32/README.md, about the programs of the zip alone), LICENSE and CHANGELOG.
 add_custom_command(OUTPUT SHA256SUMS
   COMMAND ${CMAKE_COMMAND} -E sha256sum argcon.exe argbox.exe > SHA256SUMS
   DEPENDS argcon argbox COMMENT "Writing SHA256SUMS")
 add_custom_target(sha256sums ALL DEPENDS SHA256SUMS)
 install(TARGETS argcon argbox RUNTIME DESTINATION .)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS README.md LICENSE CHANGELOG.md DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
-include(CPack)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SHA256SUMS packaging/win32/README.md LICENSE CHANGELOG.md DESTINATION .)
 
 # The Wine test driver, a test program with the normal runtime; not part of the product.
 if(ORVANEL_TESTS)

@@ -31,7 +31,6 @@ constexpr BuiltInLeadBytes built_in_lead_bytes[] = {
 };
 
 // The path of the program's own executable, split in place of an empty command line.
-constexpr std::uint32_t module_file_name_size = 260;
 char module_file_name[module_file_name_size];
 
 void clear_lead_byte_table() {
@@ -85,9 +84,8 @@ void collect_arguments() {
     if (!lead_byte_table_filled) fill_lead_byte_table(platform::GetACP());
 
     // A failed call leaves the buffer undefined, and a name that does not fit may fill it without a
-    // NUL: either way the text split below ends inside the buffer.
-    if (platform::GetModuleFileNameA(module_file_name, module_file_name_size) == 0) module_file_name[0] = '\0';
-    module_file_name[module_file_name_size - 1] = '\0';
+    // NUL: either way the text split below ends where module_file_name_kept says, inside the buffer.
+    module_file_name[module_file_name_kept(platform::GetModuleFileNameA(module_file_name, module_file_name_size))] = '\0';
 
     argument_list = split_command_line(split_text(raw_command_line, module_file_name));
     if (argument_list.elements == nullptr) fail_startup(8);

@@ -1,6 +1,7 @@
 // The console splitting rules: the RawCommandLine cut into the ArgumentList.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/command_line.h"
@@ -21,7 +22,19 @@ void fill_lead_byte_table(std::uint32_t code_page);
 // be had, the result has no elements (elements is null, count 0).
 ArgumentList split_command_line(const char* text);
 
-// The text argcon splits: line, or the program's own file path in place of an empty line.
+// The bytes of argcon's buffer for its own file path, the NUL included.
+inline constexpr std::uint32_t module_file_name_size = 260;
+
+// How many bytes of its own file path argcon keeps in that buffer, and so splits in place of an empty
+// line, for a path of length bytes: all of a path that fits with its NUL, the first
+// module_file_name_size - 1 bytes of a longer one. length may also be what GetModuleFileNameA returns
+// for the buffer: 0 on failure, module_file_name_size for a path it cut.
+constexpr std::uint32_t module_file_name_kept(std::size_t length) {
+    return length < module_file_name_size ? static_cast<std::uint32_t>(length) : module_file_name_size - 1;
+}
+
+// The text argcon splits: line, or the program's own file path, as its buffer keeps it, in place of an
+// empty line.
 inline const char* split_text(RawCommandLine line, const char* module_file_name) {
     return line[0] != '\0' ? line : module_file_name;
 }

@@ -158,6 +158,15 @@ Explanation walk_dialog(const char* line, const bool* lead_bytes, void* room) {
 
 }  // namespace
 
+KeptPath keep_program_path(const char* path) {
+    KeptPath kept{};
+    kept.length = static_cast<std::uint32_t>(length_of(path));
+    kept.kept = module_file_name_kept(kept.length);
+    for (std::uint32_t index = 0; index < kept.kept; ++index) kept.bytes[index] = path[index];
+    kept.bytes[kept.kept] = '\0';
+    return kept;
+}
+
 std::size_t explanation_room(const char* text) {
     const std::size_t length = length_of(text);
     return records_for(length, true) * sizeof(ByteExplanation) + pointers_for(length) * sizeof(char*) +

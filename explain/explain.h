@@ -23,6 +23,7 @@
 
 #include "common/byte_role.h"
 #include "common/command_line.h"
+#include "console/console_args.h"
 
 enum RuleSet : std::uint8_t { kind_console_rules, kind_dialog_rules };
 
@@ -45,11 +46,23 @@ struct Explanation {
     ArgumentList elements;      // the elements cut, element 0 first, as split_command_line lays them out
 };
 
+// The program's own file path as the console rules walk it in place of an empty line: what argcon's
+// buffer keeps of it (module_file_name_kept in console/console_args.h), and how long it was.
+struct KeptPath {
+    char bytes[module_file_name_size];  // the bytes kept, NUL-terminated
+    std::uint32_t length;               // the whole path's bytes
+    std::uint32_t kept;                 // the bytes kept, the NUL not counted; below length when cut
+};
+
+// What argcon keeps of path (NUL-terminated).
+KeptPath keep_program_path(const char* path);
+
 // The bytes of room an explanation of text (NUL-terminated) needs, aligned as malloc aligns.
 std::size_t explanation_room(const char* text);
 
 // The console rules on text (the RawCommandLine, or what split_text in console/console_args.h chooses
-// in its place), stepping by lead_bytes: 256 flags, one per byte value. room: explanation_room bytes.
+// in its place: for an empty line, a KeptPath's bytes), stepping by lead_bytes: 256 flags, one per
+// byte value. room: explanation_room bytes.
 Explanation explain_console(const char* text, const bool* lead_bytes, void* room);
 
 // The dialog rules on line, stepping by lead_bytes, into room as for explain_console: element 0 and

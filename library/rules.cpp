@@ -55,42 +55,57 @@ std::string shown(const ValueName& value) {
     return std::string(value.name) + "[" + std::to_string(value.index) + "]";
 }
 
-// Refuses bytes, the value named, when they hold a 0 byte or more than most bytes.
-void check_bytes(const char* call, const ValueName& value, std::string_view bytes, std::size_t most) {
+// Refuses bytes, the value named, when they hold a 0 byte.
+void check_zero_byte(const char* call, const ValueName& value, std::string_view bytes) {
     const std::size_t zero = bytes.find('\0');
     if (zero != std::string_view::npos)
         refuse(call, shown(value) + " holds a 0 byte at index " + std::to_string(zero) + ": its bytes must be 1-255, a 0 would end it");
+}
+
+// Refuses bytes, the value named, when they hold a 0 byte or more than holder holds (most bytes).
+void check_bytes(const char* call, const ValueName& value, std::string_view bytes, std::size_t most, const char* holder) {
+    check_zero_byte(call, value, bytes);
     if (bytes.size() > most)
-        refuse(call, shown(value) + " is " + std::to_string(bytes.size()) + " bytes: a Windows command line holds at most " +
-                         std::to_string(longest_command_line));
+        refuse(call, shown(value) + " is " + std::to_string(bytes.size()) + " bytes: " + holder + " holds at most " +
+                         std::to_string(most));
+}
+
+void check_module_name(const char* call, const Options& options) {
+    check_bytes(call, {"module_name"}, options.module_name, longest_program_path, "a Windows program path");
 }
 
 // bytes as an element of a list to quote. The quoting counts in 32 bits: a length beyond them is
-// refused like a line too long for any command line. A 0 byte the quoting finds itself (below).
+// refused, as more than any command line holds. A 0 byte the quoting finds itself (quote below).
 ByteString byte_string(const char* call, const ValueName& value, std::string_view bytes) {
-    if (bytes.size() > UINT32_MAX) check_bytes(call, value, bytes, UINT32_MAX);
+    if (bytes.size() > UINT32_MAX)
+        refuse(call, shown(value) + " is " + std::to_string(bytes.size()) + " bytes: a Windows command line holds at most " +
+                         std::to_string(longest_command_line));
     return {bytes.data(), static_cast<std::uint32_t>(bytes.size())};
 }
 
-// What split and explain walk: the rule set, its lead bytes and the line, NUL-terminated.
+// What split and explain walk: the rule set, its lead bytes, the line, NUL-terminated, and for the
+// console rules' empty line what argcon keeps of module_name, or of its own path.
 struct Walked {
     RuleSet rules;
     platform::LeadByteFlags lead;
     std::string line;
+    KeptPath path;
 };
 
 Walked walked(const char* call, std::string_view line, const Options& options) {
     const RuleSet rules = rule_set(call, options);
     const platform::LeadByteFlags lead = lead_bytes(call, options);
-    check_bytes(call, {"line"}, line, longest_command_line);
-    check_bytes(call, {"module_name"}, options.module_name, longest_command_line);
-    return {rules, lead, std::string(line)};
+    check_bytes(call, {"line"}, line, longest_command_line, "a Windows command line");
+    check_module_name(call, options);
+    Walked walk{rules, lead, std::string(line), {}};
+    if (rules == kind_console_rules && line.empty())
+        walk.path = keep_program_path(options.module_name.empty() ? argcon_program_path : options.module_name.c_str());
+    return walk;
 }
 
-// The text walk walks: the line, or for the console rules' empty line module_name or argcon's path.
-const char* text_of(const Walked& walk, const Options& options) {
-    const char* module_name = options.module_name.empty() ? argcon_program_path : options.module_name.c_str();
-    return walk.rules == kind_console_rules ? split_text(walk.line.c_str(), module_name) : walk.line.c_str();
+// The text walk walks: the line, or the program path kept in its place.
+const char* text_of(const Walked& walk) {
+    return walk.rules == kind_console_rules ? split_text(walk.line.c_str(), walk.path.bytes) : walk.line.c_str();
 }
 
 // Room for the walks, as malloc aligns it; the walks write all of it that they read.
@@ -106,7 +121,7 @@ std::vector<std::string> elements_of(const ArgumentList& list) {
 
 std::vector<std::string> split(std::string_view line, const Options& options) {
     const Walked walk = walked("orvanel::split", line, options);
-    const char* text = text_of(walk, options);
+    const char* text = text_of(walk);
     const auto room = room_of(split_room(text));
     return elements_of(split_by(walk.rules, text, walk.lead.flags, room.get()));
 }
@@ -117,6 +132,7 @@ Quoted quote(const std::vector<std::string>& arguments, const Options& options) 
     const platform::LeadByteFlags lead = lead_bytes(call, options);
     const bool console = rules == kind_console_rules;
     const std::string_view default_path = console ? argcon_program_path : argbox_program_path;
+    check_module_name(call, options);
     const ByteString path =
         byte_string(call, {"module_name"}, options.module_name.empty() ? default_path : std::string_view(options.module_name));
     std::vector<ByteString> list;
@@ -134,10 +150,9 @@ Quoted quote(const std::vector<std::string>& arguments, const Options& options) 
     const QuoteResult measured = quote_by(quoted, line.data(), static_cast<std::uint32_t>(line.size()));
     if (measured.reason != nullptr) {
         // The quoting stops at the first element it cannot write, having found no 0 byte before it: one
-        // there or after it is bad input, not a list that cannot be written.
-        if (measured.element == program_path_index) check_bytes(call, {"module_name"}, {path.bytes, path.length}, UINT32_MAX);
+        // there or after it is bad input, not a list that cannot be written. module_name is checked.
         for (std::size_t index = measured.element < 0 ? 0 : static_cast<std::size_t>(measured.element); index < arguments.size(); ++index)
-            check_bytes(call, {"arguments", index}, arguments[index], UINT32_MAX);
+            check_zero_byte(call, {"arguments", index}, arguments[index]);
         return {false, {}, measured.element, measured.reason};
     }
     const bool fitted = measured.length <= line.size();
@@ -148,7 +163,7 @@ Quoted quote(const std::vector<std::string>& arguments, const Options& options) 
 
 Explained explain(std::string_view line, const Options& options) {
     const Walked walk = walked("orvanel::explain", line, options);
-    const char* text = text_of(walk, options);
+    const char* text = text_of(walk);
     const auto room = room_of(explanation_room(text));
     const Explanation explanation = walk.rules == kind_console_rules ? explain_console(text, walk.lead.flags, room.get())
                                                                      : explain_dialog(text, walk.lead.flags, room.get());

@@ -9,6 +9,11 @@ import { keyFlags } from './keys.js';
 
 // The longest command line a Windows process can have.
 const longestLine = (await moduleNumbers('argcon')).numbers['command_line.longest'];
+// What holds a line and a program path, and the most bytes of each.
+const limits = {
+  line: { longest: longestLine, holder: 'a Windows command line' },
+  path: { longest: (await moduleNumbers('argcon')).numbers['path.longest'], holder: 'a Windows program path' },
+};
 
 const codePageList = codePages.map((page) => page.id).join(', ');
 const outputKinds = Object.keys(outputFileTypes);
@@ -46,19 +51,23 @@ function describe(value) {
   return `${/^[AEIO]/i.test(name) ? 'an' : 'a'} ${name}`;
 }
 
-// What is wrong with bytes as a command line (or a program path) named name, or null.
-export function bytesProblem(name, bytes) {
+// What is wrong with bytes named name as a command line, or as a program path when kind is 'path', or
+// null.
+export function bytesProblem(name, bytes, kind = 'line') {
+  const { longest, holder } = limits[kind];
   const zero = bytes.indexOf(0);
   if (zero >= 0) return `${name} holds a 0 byte at index ${zero}: its bytes must be 1-255, a 0 would end it`;
-  if (bytes.length > longestLine) return `${name} is ${bytes.length} bytes: a Windows command line holds at most ${longestLine}`;
+  if (bytes.length > longest) return `${name} is ${bytes.length} bytes: ${holder} holds at most ${longest}`;
   return null;
 }
 
 const codePoint = (character) => `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
 
-// A line, a path or an argument of call named name, as bytes of its own: a Uint8Array copied, a string
-// as its characters in the code page; refused when it is neither, or holds what no command line can.
-export function checkedBytes(call, name, value, codePage) {
+// A line, a path (kind 'path') or an argument of call named name, as bytes of its own: a Uint8Array
+// copied, a string as its characters in the code page; refused when it is neither, or holds what no
+// command line (or no program path) can.
+export function checkedBytes(call, name, value, codePage, kind = 'line') {
+  const { longest, holder } = limits[kind];
   let bytes;
   if (isUint8Array(value)) {
     try {
@@ -68,8 +77,8 @@ export function checkedBytes(call, name, value, codePage) {
     }
   } else if (typeof value === 'string') {
     // Every character is at least one byte in any code page that can write it.
-    if (value.length > longestLine) {
-      throw new RangeError(`${call}: ${name} is ${value.length} characters, so at least as many bytes: a Windows command line holds at most ${longestLine}`);
+    if (value.length > longest) {
+      throw new RangeError(`${call}: ${name} is ${value.length} characters, so at least as many bytes: ${holder} holds at most ${longest}`);
     }
     const encoded = encodeText(value, codePage);
     if (encoded.problem) {
@@ -82,7 +91,7 @@ export function checkedBytes(call, name, value, codePage) {
   } else {
     throw new TypeError(`${call}: ${name} must be a Uint8Array (its bytes) or a string (written in the code page), not ${describe(value)}`);
   }
-  const problem = bytesProblem(name, bytes);
+  const problem = bytesProblem(name, bytes, kind);
   if (problem) throw new RangeError(`${call}: ${problem}`);
   return bytes;
 }
@@ -172,7 +181,7 @@ export function checkedOptions(call, options, allowed, program) {
   if (!isKnownCodePage(codePage)) throw new RangeError(`${call}: codePage must be one of ${codePageList}, not ${codePage}`);
   checked.codePage = codePage;
   const moduleName = given.moduleName ?? (program === null ? null : defaultModuleNames[program]);
-  checked.moduleName = moduleName === null ? null : checkedBytes(call, 'moduleName', moduleName, codePage);
+  checked.moduleName = moduleName === null ? null : checkedBytes(call, 'moduleName', moduleName, codePage, 'path');
   if (allowed.includes('output')) {
     const output = given.output ?? 'file';
     if (typeof output !== 'string') throw new TypeError(`${call}: output must be one of the strings ${outputKinds.join(', ')}, not ${describe(output)}`);
@@ -219,7 +228,7 @@ export const orvanel = {
     const call = 'orvanel.quote';
     const checked = checkedOptions(call, options, ['codePage', 'moduleName'], null);
     const list = checkedArguments(call, args, checked.codePage);
-    const path = (program) => checked.moduleName ?? checkedBytes(call, 'moduleName', defaultModuleNames[program], checked.codePage);
+    const path = (program) => checked.moduleName ?? checkedBytes(call, 'moduleName', defaultModuleNames[program], checked.codePage, 'path');
     const [consoleLine, dialogLine] = await Promise.all([
       runQuote('argcon', path('argcon'), list, checked.codePage),
       runQuote('argbox', path('argbox'), list, checked.codePage),
@@ -232,7 +241,8 @@ export const orvanel = {
     return { console: consoleLine.line, dialog: dialogLine.line ?? null, dialogProblem: dialogLine.problem ?? null };
   },
   // What argcon's rules and argbox's make of every byte of line: { console, dialog }, each
-  // { text, elements, bytes }. The console rules walk moduleName in place of an empty line.
+  // { text, elements, bytes }. The console rules walk what argcon keeps of moduleName in place of an
+  // empty line, and console.path then says how much that is: { length, kept }.
   async explain(line, options) {
     const call = 'orvanel.explain';
     const checked = checkedOptions(call, options, ['codePage', 'moduleName'], 'argcon');

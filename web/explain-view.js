@@ -68,8 +68,10 @@ export function partingSentence(walks) {
   const { console: argcon, dialog: argbox } = walks;
   const count = (walk, word) => `${walk.elementCount - 1} ${word}${walk.elementCount === 2 ? '' : 's'}`;
   const counts = `argcon: ${count(argcon, 'argument')}, argbox: ${count(argbox, 'parameter')}`;
-  if (argcon.text.length !== argbox.text.length || argcon.text.some((byte, index) => byte !== argbox.text[index])) {
-    return `${counts}. The line is empty, so argcon cuts its own path instead (${argcon.text.length} bytes, shown here); argbox has nothing to cut.`;
+  if (argcon.path) {
+    const { length, kept } = argcon.path;
+    const walked = kept < length ? `its first ${kept} of ${length} bytes, all that argcon keeps of a path, shown here` : `${kept} bytes, shown here`;
+    return `${counts}. The line is empty, so argcon cuts its own path instead (${walked}); argbox has nothing to cut.`;
   }
   let at = 0;
   while (at < argcon.text.length && argcon.element[at] === argbox.element[at] && argcon.copied[at] === argbox.copied[at]) at++;

@@ -91,7 +91,7 @@ export function stateOf(fragment, outputKinds) {
       else ignored.push(`“${shown}” (the output is one of ${outputKinds.join(', ')})`);
     } else {
       const bytes = decodedBytes(value);
-      const problem = bytes && bytesProblem(name === 'arg' ? 'the argument' : `the ${name === 'path' ? 'program path' : 'line'}`, bytes);
+      const problem = bytes && bytesProblem(name === 'arg' ? 'the argument' : `the ${name === 'path' ? 'program path' : 'line'}`, bytes, name === 'path' ? 'path' : 'line');
       if (!bytes) ignored.push(`“${shown}” (not bytes written as %XX)`);
       else if (problem) ignored.push(`“${shown}” (${problem})`);
       else if (name === 'arg') args.push(bytes);

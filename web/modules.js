@@ -328,7 +328,8 @@ export async function runQuote(program, path, args, codePage) {
 // is copied (Uint8Array, 1 or 0), its role (Uint8Array, an index into roles, the roles' names) and its
 // sentence (Uint32Array, an index into sentences). Everything is copied out of the module's memory,
 // with no object per byte: a 32767-byte line is read in a few milliseconds. With { elements: true },
-// each walk also holds elements, the Uint8Arrays cut (element 0 first).
+// each walk also holds elements, the Uint8Arrays cut (element 0 first). For the empty line, the console
+// walk's text is what argcon keeps of moduleName, and its path { length, kept } says how much that is.
 export async function explainLine(line, moduleName, codePage, { elements = false } = {}) {
   const { numbers } = await moduleNumbers('explain');
   return inTurn('explain', (module, wasmMemory) => explainInstance(module, wasmMemory, numbers, line, moduleName, codePage, elements));
@@ -383,7 +384,9 @@ async function explainInstance(module, wasmMemory, numbers, line, moduleName, co
     }
     return walk;
   };
-  return { console: walkOf(numbers['rules.console']), dialog: walkOf(numbers['rules.dialog']) };
+  const argcon = walkOf(numbers['rules.console']);
+  if (line.length === 0) argcon.path = { length: moduleName.length, kept: argcon.text.length };
+  return { console: argcon, dialog: walkOf(numbers['rules.dialog']) };
 }
 
 // The record of the byte at index of a walk: { element, copied, role, sentence }.
@@ -397,6 +400,8 @@ export function recordOf(walk, index) {
 // bytes one record per byte of text (see recordOf).
 export async function runExplain(line, moduleName, codePage) {
   const walks = await explainLine(line, moduleName, codePage, { elements: true });
-  const explained = (walk) => ({ text: walk.text, elements: walk.elements, bytes: Array.from(walk.text, (_, index) => recordOf(walk, index)) });
+  const explained = (walk) => ({
+    text: walk.text, ...(walk.path && { path: walk.path }), elements: walk.elements, bytes: Array.from(walk.text, (_, index) => recordOf(walk, index)),
+  });
   return { console: explained(walks.console), dialog: explained(walks.dialog) };
 }

@@ -75,7 +75,7 @@ function readPage() {
     args.forEach((argument, index) => problems.push(...argument.problems.map((problem) => `argument ${index + 1}: ${problem}`)));
   }
   problems.push(...path.problems.map((problem) => `program path: ${problem}`));
-  const pathTooLong = path.problems.length === 0 && bytesProblem('the program path', path.bytes);
+  const pathTooLong = path.problems.length === 0 && bytesProblem('the program path', path.bytes, 'path');
   if (pathTooLong) problems.push(pathTooLong);
   return {
     mode, codePage, output: $('output').value, line: line.bytes, path: path.bytes,

@@ -3,8 +3,9 @@
 // over in blocks from "reserve"):
 //
 //   explain(line, module_name, code_page) -> i32: 1 when both explanations were made, 0 when there was
-//     no memory for them. line and module_name are NUL-terminated; the console rules walk
-//     module_name in place of an empty line. code_page chooses the lead bytes of both walks.
+//     no memory for them. line and module_name are NUL-terminated; the console rules walk what
+//     argcon keeps of module_name (module_file_name_kept) in place of an empty line. code_page
+//     chooses the lead bytes of both walks.
 //   text(rules), text_length(rules), records(rules): the text walked and its records, one per byte, laid
 //     out as the "explanation.*" numbers say; rules is one of the "rules.*" numbers.
 //   element_count(rules), element(rules, index): the elements cut, each NUL-terminated.
@@ -41,6 +42,7 @@ const PageNumber page_numbers[] = {
 };
 
 Explanation explanations[2];
+KeptPath program_path;
 char sentence_bytes[longest_sentence];
 std::size_t sentence_bytes_length;
 
@@ -58,7 +60,8 @@ __attribute__((export_name("page_numbers"))) const PageNumber* exported_page_num
 __attribute__((export_name("explain"))) std::int32_t explain(const char* line, const char* module_name,
                                                              std::uint32_t code_page) {
     const platform::LeadByteFlags lead = platform::lead_bytes_of(code_page);
-    const char* console_text = split_text(line, module_name);
+    program_path = keep_program_path(module_name);
+    const char* console_text = split_text(line, program_path.bytes);
     void* console_room = room_for(console_text);
     void* dialog_room = room_for(line);
     if (console_room == nullptr || dialog_room == nullptr) return 0;

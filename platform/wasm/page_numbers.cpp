@@ -1,6 +1,6 @@
 // The numbers the page shares with the module, handed over by the module itself so that the page never
 // keeps a copy: the layout of the settings and of a key record, the standard handles, the file types,
-// the console's key flags, the message-box styles, the longest command line, the records the quoting takes and the table of
+// the console's key flags, the message-box styles, the longest command line and program path, the records the quoting takes and the table of
 // known code pages (its layout here, its entries at the
 // address "known_code_pages" gives). The page reads them from the first instance of each module it
 // compiles.
@@ -51,6 +51,7 @@ const PageNumber page_numbers[] = {
     {"box_style.MB_OK", MB_OK},
     {"box_style.MB_ICONINFORMATION", MB_ICONINFORMATION},
     {"command_line.longest", longest_command_line},
+    {"path.longest", longest_program_path},
     {"byte_string.size", sizeof(ByteString)},
     {"byte_string.bytes", offsetof(ByteString, bytes)},
     {"byte_string.length", offsetof(ByteString, length)},

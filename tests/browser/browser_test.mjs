@@ -366,6 +366,13 @@ const badCalls = [
   [`orvanel.argcon(${p}, [])`, TypeError, /options must be an object or omitted, not an array/],
   [`orvanel.argcon(${p}, { moduleName: 7 })`, TypeError, /moduleName must be a Uint8Array/],
   [`orvanel.argbox(${p}, { moduleName: new Uint8Array([0x61, 0]) })`, RangeError, /moduleName holds a 0 byte at index 1/],
+  // A program path is held to what a path can be, and named so.
+  [`orvanel.argcon(${p}, { moduleName: new Uint8Array(32768).fill(0x61) })`, RangeError,
+    /^orvanel\.argcon: moduleName is 32768 bytes: a Windows program path holds at most 32767$/],
+  [`orvanel.argbox(${p}, { moduleName: 'a'.repeat(40000) })`, RangeError,
+    /^orvanel\.argbox: moduleName is 40000 characters, so at least as many bytes: a Windows program path holds at most 32767$/],
+  [`orvanel.quote(['a'], { moduleName: new Uint8Array(32768).fill(0x61) })`, RangeError,
+    /^orvanel\.quote: moduleName is 32768 bytes: a Windows program path holds at most 32767$/],
   [`orvanel.argcon(${p}, { keys: 'a' })`, TypeError, /keys must be an array of key records \{ keyDown, char, scan, flags \}, not the string "a"/],
   [`orvanel.argcon(${p}, ${key('null')})`, TypeError, /keys\[0\] must be a key record \{ keyDown, char, scan, flags \}, not null/],
   [`orvanel.argcon(${p}, ${key('{ keyDown: true }, 3')})`, TypeError, /keys\[1\] must be a key record.*not number 3/],
@@ -472,7 +479,9 @@ test('the script API reads each value once, takes only own properties, and takes
 // What orvanel.explain resolves to, with every byte string as an array of numbers.
 function explainInPage(page, cases) {
   return page.evaluate(async (list) => {
-    const plain = ({ text, elements, bytes }) => ({ text: Array.from(text), elements: elements.map((element) => Array.from(element)), bytes });
+    const plain = ({ text, path, elements, bytes }) => ({
+      text: Array.from(text), ...(path && { path }), elements: elements.map((element) => Array.from(element)), bytes,
+    });
     const results = [];
     for (const { line, codePage, moduleName } of list) {
       const options = moduleName === undefined ? { codePage } : { codePage, moduleName: Uint8Array.from(moduleName) };
@@ -536,6 +545,40 @@ test("orvanel.explain: each byte's element, copy and role under both rule sets, 
   assert.equal(dropped.sentence, 'the one backslash before a quote, dropped: 1 becomes 0, and the quote is copied as a quote');
 }));
 
+// The empty line with a program path longer than argcon's 260-byte buffer, a space on either side of
+// the cut: orvanel.explain walks exactly what orvanel.argcon cuts, and says how much of the path that is.
+test('orvanel.explain of the empty line walks what argcon keeps of a long moduleName, as orvanel.argcon cuts it', () => withPage(async (page) => {
+  const folder = `C:\\${'d'.repeat(250)}`;
+  const names = [`${folder}\\a b\\x y`, `${folder}\\a b\\${'x'.repeat(55)} z`, `${folder}\\a b`, 'C:\\a b\\argcon.exe', ''];
+  const results = await page.evaluate(async (list) => {
+    const text = (bytes) => String.fromCharCode(...bytes);
+    const all = [];
+    for (const moduleName of list) {
+      const explained = await orvanel.explain('', { moduleName });
+      const run = await orvanel.argcon('', { moduleName });
+      all.push({ elements: explained.console.elements.map(text), text: text(explained.console.text), path: explained.console.path,
+        shown: text(run.stdout), dialogPath: explained.dialog.path });
+    }
+    return all;
+  }, names);
+  names.forEach((name, index) => {
+    const { elements, text, path, shown, dialogPath } = results[index];
+    const kept = Math.min(name.length, 259);
+    assert.deepEqual(path, { length: name.length, kept }, `${name.length} bytes: path`);
+    assert.equal(text, name.slice(0, kept), `${name.length} bytes: the text walked`);
+    const args = elements.slice(1);
+    const lines = args.length === 0 ? 'No command line!\r\n' : args.map((argument) => `${argument} \r\n`).join('');
+    assert.equal(shown, `ORVANEL by Kestrum\r\n-----\r\n${lines}-----\r\nPress any key to exit.`, `${name.length} bytes: argcon shows the explained arguments`);
+    assert.equal(dialogPath, undefined, 'argbox walks the line itself');
+  });
+  // 259 bytes kept: of the 261-byte path and of the 315-byte one, everything after "b\\x".
+  assert.deepEqual(results[0].elements.slice(1), ['b\\x']);
+  assert.equal(names[1].length, 315);
+  assert.deepEqual(results[1].elements.slice(1), ['b\\x']);
+  // A line of its own is walked with no path.
+  assert.equal(await page.evaluate(async () => 'path' in (await orvanel.explain('p', { moduleName: 'C:\\a b' })).console), false);
+}));
+
 const badExplains = [
   ['orvanel.explain(42)', TypeError, /^orvanel\.explain: line must be a Uint8Array \(its bytes\) or a string .*, not number 42$/],
   ['orvanel.explain("p\\0a")', RangeError, /^orvanel\.explain: line holds a NUL character at index 1/],
@@ -545,6 +588,8 @@ const badExplains = [
   ['orvanel.explain("p", { codePage: "932" })', TypeError, /codePage must be a number/],
   ['orvanel.explain("p", { moduleName: 7 })', TypeError, /^orvanel\.explain: moduleName must be a Uint8Array/],
   ['orvanel.explain("p", { moduleName: new Uint8Array([0x61, 0]) })', RangeError, /moduleName holds a 0 byte at index 1/],
+  ['orvanel.explain("", { moduleName: new Uint8Array(32768).fill(0x61) })', RangeError,
+    /^orvanel\.explain: moduleName is 32768 bytes: a Windows program path holds at most 32767$/],
   ['orvanel.explain("p", { output: "pipe" })', TypeError, /^orvanel\.explain: unknown option "output"; the options are codePage, moduleName$/],
   ['orvanel.explain("p", 5)', TypeError, /^orvanel\.explain: options must be an object or omitted, not number 5$/],
 ];
@@ -1191,6 +1236,14 @@ test('where the two rule sets part, a sentence says where and how', () => withPa
     await setField(page, '#line', line);
     assert.match(await textOf(page, '#parting'), sentence, line);
   }
+  // A path longer than argcon's buffer: the sentence says how much of it argcon cuts (the bytes the view
+  // walks), and the list shows what argcon cut of them.
+  const longPath = `C:\\${'d'.repeat(250)}\\a b\\${'x'.repeat(55)} z`;
+  await setField(page, '#module-name', longPath);
+  assert.equal(await textOf(page, '#parting'), 'argcon: 1 argument, argbox: 0 parameters. The line is empty, so argcon cuts its own path instead '
+    + '(its first 259 of 315 bytes, all that argcon keeps of a path, shown here); argbox has nothing to cut.');
+  await waitForColumn(page, 'text', [longPath.slice(0, 255), 'b\\x']);
+  await setField(page, '#module-name', 'C:\\Program Files\\Orvanel\\argcon.exe');
   // The empty line: the view shows the path argcon cuts, under argcon's rules alone.
   const cells = await explainedCells(page, 'line-explained');
   assert.equal(cells.map((cell) => cell.glyph).join(''), 'C:\\Program␠Files\\Orvanel\\argcon.exe');

@@ -4,8 +4,10 @@
 // lets no byte of the line act on the terminal; its usage errors, --help and --version.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -68,6 +70,10 @@ TEST(ArglineQuote, WritesTheLineThatTheRulesCutBack) {
         {{"quote", "--code-page", "932", "--program", "prog", "x", "{81}"}, "prog x {81}"},
         {{"quote", "--code-page=932", "--program", "prog", "{81}\"a b"}, "prog \"{81}\"a b\""},
         {{"quote", "--code-page", "1252", "--program", "prog", "{81}\"a b"}, "prog \"{81}\\\"a b\""},
+        // A code page is a decimal number, any leading zeros and all.
+        {{"quote", "--code-page=0932", "--program", "prog", "{81}\"a b"}, "prog \"{81}\"a b\""},
+        {{"quote", "--code-page", "00000932", "--program", "prog", "{81}\"a b"}, "prog \"{81}\"a b\""},
+        {{"quote", "--code-page", "0000000000001252", "--program", "prog", "{81}\"a b"}, "prog \"{81}\\\"a b\""},
     };
     for (const QuoteCase& row : cases) {
         Words words;
@@ -147,6 +153,25 @@ TEST(Argline, UsageErrorsNameTheProblemAndEndWithStatus2) {
         {{"explain", "--json", "--"}, "explain needs LINE: the raw command line, as one argument"},
         {{"explain", "a", "b"},
          "explain takes one LINE, the raw command line as one argument, not 2: quote the whole line as one word"},
+        // An option after LINE is the mistake, unless "--" said that every word after it is meant as LINE.
+        {{"explain", "x", "--json"}, "--json comes after LINE, where it is no option: explain takes its options before LINE"},
+        {{"explain", "--rules", "console", "p a", "b", "-x\x1b"},
+         "-x{1b} comes after LINE, where it is no option: explain takes its options before LINE"},
+        {{"explain", "--", "x", "--json"},
+         "explain takes one LINE, the raw command line as one argument, not 2: quote the whole line as one word"},
+        {{"explain", "x", "-"},
+         "explain takes one LINE, the raw command line as one argument, not 2: quote the whole line as one word"},
+        {{"explain", "--code-page", "000000", "x"},
+         "--code-page 000000 is not a known code page: one of 932, 936, 949, 950, 1361, 65001, 1252"},
+        {{"explain", "--code-page", "009320", "x"},
+         "--code-page 009320 is not a known code page: one of 932, 936, 949, 950, 1361, 65001, 1252"},
+        {{"explain", "--code-page", "0000004294968228", "x"},
+         "--code-page 0000004294968228 is not a known code page: one of 932, 936, 949, 950, 1361, 65001, 1252"},
+        // A program path is a path: at most what Windows gives a program as its own.
+        {{"explain", "--program", std::string(32768, 'p'), ""},
+         "--program is 32768 bytes: a Windows program path holds at most 32767"},
+        {{"quote", "--program", std::string(40000, 'p')},
+         "--program is 40000 bytes: a Windows program path holds at most 32767"},
         {{"explain", "--rules", "all", "x"}, "--rules all is not one of console, dialog, both"},
         {{"explain", "--code-page", "0", "x"},
          "--code-page 0 is not a known code page: one of 932, 936, 949, 950, 1361, 65001, 1252"},
@@ -155,7 +180,7 @@ TEST(Argline, UsageErrorsNameTheProblemAndEndWithStatus2) {
         {{"explain", "--json=yes", "x"}, "unknown option --json=yes for argline explain"},
     };
     for (const UsageCase& row : cases) {
-        SCOPED_TRACE(traced(row.words));
+        SCOPED_TRACE(traced(row.words).substr(0, 200));
         const e2e::Outcome outcome = argline(row.words);
         EXPECT_EQ(outcome.standard_output, "");
         EXPECT_EQ(outcome.standard_error.substr(0, outcome.standard_error.find('\n')), "argline: " + row.problem);
@@ -633,6 +658,158 @@ TEST(ArglineExplain, ALineLongerThanAWindowsCommandLineIsRefused) {
     EXPECT_EQ(refused.standard_output, "");
     EXPECT_EQ(refused.standard_error,
               "argline: command line of 32768 bytes refused: a Windows command line holds at most 32767 bytes\n");
+}
+
+// A copy of argcon at a path longer than the 260 bytes of its buffer, started with no argv, so that it
+// splits its own path: what argline explains for the empty line with that path is what this argcon
+// shows, and the explanation says where the path was cut.
+TEST(ArglineExplain, TheEmptyLineWalksWhatArgconKeepsOfALongProgramPath) {
+    const std::string base = (std::filesystem::temp_directory_path() / "argline_e2e_XXXXXX").string();
+    std::vector<char> pattern(base.begin(), base.end());
+    pattern.push_back('\0');
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string top = pattern.data();
+    ASSERT_LT(top.size(), 250u) << "a temporary folder this long leaves no room for the path";
+    // The space of "a b" falls inside the 259 bytes kept, and the last byte kept is the "b".
+    const std::size_t padding = 259 - top.size() - std::string("/").size() - std::string("/a b").size();
+    const std::string folder = top + "/" + std::string(padding, 'd') + "/a b";
+    ASSERT_EQ(folder.size(), 259u);
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/argcon";
+    std::filesystem::copy_file(ARGCON_PATH, copy);
+
+    e2e::Run run{.program = copy, .argv = {}, .output = e2e::StandardOutput::file, .environment = c_locale};
+    const e2e::Outcome shown = e2e::run_detached(run);
+    const json::Value explanation = explained({"--rules", "console", "--code-page", "1252", "--program", copy, ""});
+    const e2e::Outcome view = argline({"explain", "--rules", "console", "--code-page", "1252", "--program", copy, ""});
+    std::filesystem::remove_all(top);
+
+    const Words elements = elements_of(explanation["console"]);
+    EXPECT_EQ(elements, (Words{folder.substr(0, folder.size() - 2), "b"}));
+    EXPECT_EQ(shown.standard_output, e2e::console_text(without_program_name(elements)));
+    expect_consistent(explanation["console"], folder);
+    EXPECT_EQ(explanation["console"]["path"]["length"].number, static_cast<double>(copy.size()));
+    EXPECT_EQ(explanation["console"]["path"]["kept"].number, 259);
+    EXPECT_EQ(view.exit_status, 0);
+    EXPECT_NE(view.standard_output.find("\nThe line is empty, so argcon cuts its own file name in its place: " + folder + "\n"
+                                        "The file name is " + std::to_string(copy.size()) +
+                                        " bytes, more than argcon's 260-byte buffer holds with its NUL: argcon keeps "
+                                        "bytes 0 to 258 and cuts those alone, leaving out the last 7: [/argcon]\n"),
+              std::string::npos)
+        << view.standard_output.substr(0, 1000);
+    // A path that fits is walked whole, and the JSON says so; a line of its own has no path.
+    const json::Value fits = explained({"--rules", "console", "--program", "C:\\a b", ""});
+    EXPECT_EQ(fits["console"]["path"]["length"].number, 6);
+    EXPECT_EQ(fits["console"]["path"]["kept"].number, 6);
+    const json::Value longest = explained({"--rules", "console", "--program", std::string(32767, 'p'), ""});
+    EXPECT_EQ(longest["console"]["path"]["length"].number, 32767);
+    EXPECT_EQ(bytes_of(longest["console"]["text"]), std::string(259, 'p'));
+    EXPECT_EQ(explained({"--program", "C:\\a b", "p"}).members.at("console").members.count("path"), 0u);
+}
+
+// The view's lines as a terminal of columns shows them, colours taken out.
+std::vector<std::string> view_on_terminal(const Words& words, int columns) {
+    Words argv = {"argline", "explain"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    e2e::Terminal terminal({.program = ARGLINE_PATH, .argv = argv, .output = e2e::StandardOutput::terminal,
+                            .environment = {"LC_ALL=C", "TERM=xterm", "NO_COLOR=", "COLUMNS="}, .columns = columns,
+                            .rows = 24});
+    const e2e::Outcome outcome = terminal.finish(e2e::Milliseconds{60000});
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exit_status, 0);
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char byte : without_colors(outcome.standard_output).text) {
+        if (byte == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (byte != '\r') {
+            line += byte;
+        }
+    }
+    EXPECT_EQ(line, "");
+    return lines;
+}
+
+// On a terminal narrower than the view, no line is wider than the terminal, and each byte's row keeps
+// its columns: its sentence, word for word the one JSON gives, stands beside the row in a column of its
+// own, or, where the terminal leaves it too little room, below the row. In a pipe nothing is fitted.
+TEST(ArglineExplain, TheViewFitsTheTerminalItIsShownOn) {
+    const std::string folder = "C:\\" + std::string(250, 'd') + "\\a b c";
+    struct WidthCase {
+        int columns;
+        Words words;          // after "argline explain"
+        std::size_t indent;   // the column of the sentences' further lines
+    };
+    const WidthCase cases[] = {
+        {80, {"--code-page", "1252", "p \"a b\"\\\\\\\"c"}, 42},
+        {100, {"--code-page", "1252", "p \"a b\"\\\\\\\"c"}, 42},
+        {80, {"--color=always", "--rules", "console", "--program", folder + "\\argcon.exe", ""}, 43},
+        {50, {"--rules", "dialog", "--code-page", "932", "p \"\"\t\x81\"{\x7f \"c"}, 6},
+    };
+    for (const WidthCase& row : cases) {
+        SCOPED_TRACE(std::to_string(row.columns) + " columns:" + traced(row.words));
+        const std::vector<std::string> lines = view_on_terminal(row.words, row.columns);
+        ASSERT_GT(lines.size(), 5u);
+        for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<std::size_t>(row.columns)) << line;
+        Words json_words;
+        for (const std::string& word : row.words)
+            if (word.rfind("--color", 0) != 0) json_words.push_back(word);
+        const json::Value both = explained(json_words);
+        std::size_t checked = 0;
+        // Each record's row, then its sentence's lines, in the order of the records, the console rules'
+        // first.
+        std::size_t at = 0;
+        for (const char* rules : {"console", "dialog"}) {
+            if (both.members.count(rules) == 0) continue;
+            const std::vector<json::Value>& records = both[rules]["bytes"].items;
+            const std::string width = std::to_string(std::to_string(records.size() - 1).size());
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                char start[32];
+                std::snprintf(start, sizeof start, ("  %" + width + "zu  ").c_str(), i);
+                while (at < lines.size() && lines[at].rfind(start, 0) != 0) ++at;
+                ASSERT_LT(at, lines.size()) << "no row for byte " << i;
+                std::string sentence =
+                    row.indent > 6 ? lines[at].substr(std::min(lines[at].size(), row.indent)) : std::string();
+                const std::string indent(row.indent, ' ');
+                while (at + 1 < lines.size() && lines[at + 1].rfind(indent, 0) == 0 && lines[at + 1][row.indent] != ' ') {
+                    if (!sentence.empty()) sentence += ' ';
+                    sentence.append(lines[++at], row.indent);
+                }
+                EXPECT_EQ(sentence, records[i]["sentence"].string) << "byte " << i;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 10u);
+    }
+    // In a pipe the view stays as it is, whatever COLUMNS says: one line for every row.
+    const e2e::Outcome piped = argline({"explain", "--code-page", "1252", "p \"a b\"\\\\\\\"c"}, {"LC_ALL=C", "COLUMNS=40"});
+    EXPECT_NE(piped.standard_output.find("\n   2  22 \"    dropped quote-opens         a quote that opens a quoted stretch: "
+                                         "dropped; spaces and tabs up to the closing quote stay in the argument\n"),
+              std::string::npos);
+}
+
+// A reader that has gone ends argline by SIGPIPE, silently, as it ends cat and the other filters;
+// where SIGPIPE is ignored, the failed write is output lost: status 1, and a word on standard error.
+TEST(Argline, AReaderThatHasGoneEndsItAsItEndsOtherFilters) {
+    for (const Words& words : {Words{"quote", "a"}, Words{"explain", "--", "p a"}, Words{"explain", "--json", "p a"}}) {
+        SCOPED_TRACE(traced(words));
+        Words argv = {"argline"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        const e2e::Outcome signalled = e2e::run_detached(
+            {.program = ARGLINE_PATH, .argv = argv, .output = e2e::StandardOutput::broken_pipe, .environment = c_locale});
+        EXPECT_FALSE(signalled.exited);
+        EXPECT_EQ(signalled.exit_status, SIGPIPE);
+        EXPECT_EQ(signalled.standard_error, "");
+
+        Words script = {"sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\"", ARGLINE_PATH};
+        script.insert(script.end(), words.begin(), words.end());
+        const e2e::Outcome ignored = e2e::run_detached(
+            {.program = "/bin/sh", .argv = script, .output = e2e::StandardOutput::broken_pipe, .environment = c_locale});
+        EXPECT_TRUE(ignored.exited);
+        EXPECT_EQ(ignored.exit_status, 1);
+        EXPECT_EQ(ignored.standard_error, "argline: standard output: Broken pipe\n");
+    }
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST(OrvanelAndArgline, ExplainTheSameLinesAlike) {
                            "p\ta\\\\\\\\\"b c\"\\", "p \x81\"a b\xE3\x81\x82 \x01x"};
     for (const platform::KnownCodePage& page : platform::known_code_pages)
         for (const std::string& line : lines)
-            for (const char* module_name : {"", "C:\\tools\\x y.exe"}) explains_as_argline(line, page.id, module_name);
+            for (const std::string& module_name : {std::string(), std::string("C:\\tools\\x y.exe"), "C:\\" + std::string(300, 'p')})
+                explains_as_argline(line, page.id, module_name);
 }
 
 TEST(OrvanelAndArgline, QuoteTheSameListsAlike) {

@@ -70,6 +70,14 @@ TEST(OrvanelSplit, CutsLinesAsTheProgramsDo) {
         {Rules::dialog, 1252, "", "p a{01}b{7F}", {"p", "a", "b{7F}"}},
         {Rules::dialog, 1252, "", "p \"\"a\"\"", {"p", "a"}},
         {Rules::dialog, 932, "", "p {81}\"a b", {"p", "{81}\"a", "b"}},
+        // Of a path longer than its 260-byte buffer holds with the NUL, argcon keeps the first 259 bytes:
+        // here up to the x. of x.exe.
+        {Rules::console, 1252, "C:\\" "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                               "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+                               "ccccccccccccccccccccccccccccccccccccccccccccccccccccc x.exe", "",
+         {"C:\\" "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+          "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+          "ccccccccccccccccccccccccccccccccccccccccccccccccccccc", "x."}},
         // The dialog rules walk the line as it is, the empty one too.
         {Rules::dialog, 1252, "C:\\x.exe", "", {""}},
     };
@@ -273,7 +281,9 @@ TEST(OrvanelRefusals, BadInputThrowsInvalidArgumentNamingTheFault) {
         {[] { orvanel::explain("", options_of(Rules::console, 1252, "C:\\a\0b"s)); },
          "orvanel::explain: module_name holds a 0 byte at index 4"},
         {[] { orvanel::split("a", options_of(Rules::console, 1252, std::string(32768, 'm'))); },
-         "orvanel::split: module_name is 32768 bytes: a Windows command line holds at most 32767"},
+         "orvanel::split: module_name is 32768 bytes: a Windows program path holds at most 32767"},
+        {[] { orvanel::quote({}, options_of(Rules::dialog, 1252, std::string(40000, 'm'))); },
+         "orvanel::quote: module_name is 40000 bytes: a Windows program path holds at most 32767"},
         {[] { orvanel::quote({"a", "b\0"s}); }, "orvanel::quote: arguments[1] holds a 0 byte at index 1"},
         // After an argument that cannot be written, a 0 byte is still bad input.
         {[] { orvanel::quote({"x\"y", "b\0"s}, options_of(Rules::dialog)); }, "orvanel::quote: arguments[1] holds a 0 byte at index 1"},
@@ -306,6 +316,7 @@ TEST(OrvanelRefusals, BadInputThrowsInvalidArgumentNamingTheFault) {
     // At the limits: no refusal.
     EXPECT_EQ(orvanel::split(std::string(32767, 'a')).size(), 1u);
     EXPECT_EQ(orvanel::split("a", options_of(Rules::console, 1252, std::string(32767, 'm'))).size(), 1u);
+    EXPECT_EQ(orvanel::explain("", options_of(Rules::console, 1252, std::string(32767, 'm'))).text, std::string(259, 'm'));
     EXPECT_FALSE(orvanel::quote({std::string(40000, 'a')}).ok) << "a list too long for a line is no refusal";
 }
 

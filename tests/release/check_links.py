@@ -1,7 +1,9 @@
-"""Every relative link of README.md and docs/*.md leads somewhere: to a file of the source tree and,
-with a #fragment, to a heading of that file (named as GitHub names a heading's anchor).
+"""Every relative link of the documents leads somewhere inside ROOT: to a file in ROOT and, with a
+#fragment, to a heading of that file (named as GitHub names a heading's anchor). The documents are
+the DOCUMENTs given, or without any README.md and docs/*.md of ROOT, the source tree; the release
+test gives every document an unpacked archive holds.
 
-Usage: check_links.py SOURCE_DIR
+Usage: check_links.py ROOT [DOCUMENT...]
 """
 import pathlib
 import re
@@ -24,8 +26,9 @@ def anchors(markdown):
 
 
 def main():
-    source = pathlib.Path(sys.argv[1])
-    documents = [source / "README.md", *sorted((source / "docs").glob("*.md"))]
+    source = pathlib.Path(sys.argv[1]).resolve()
+    given = [pathlib.Path(document).resolve() for document in sys.argv[2:]]
+    documents = given or [source / "README.md", *sorted((source / "docs").glob("*.md"))]
     broken, count = [], 0
     for document in documents:
         text = document.read_text(encoding="utf-8")
@@ -36,7 +39,9 @@ def main():
             path, _, fragment = target.partition("#")
             linked = (document.parent / path).resolve() if path else document
             where = f"{document.relative_to(source)}: {target}"
-            if not linked.exists():
+            if not linked.is_relative_to(source):
+                broken.append(f"{where}: outside {source}")
+            elif not linked.exists():
                 broken.append(f"{where}: no such file")
             elif fragment and fragment not in anchors(linked.read_text(encoding="utf-8")):
                 broken.append(f"{where}: no heading with the anchor #{fragment}")

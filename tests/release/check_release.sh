@@ -2,15 +2,20 @@
 # What a user gets: `cmake --install` of BUILD_DIR's programs (the component the archive and the .deb
 # carry; the C++ package is tests/consumer's) into a fresh prefix gives exactly the files that the
 # README lists for the Linux archive; ./release builds both archives and the .deb, whose listings
-# are exactly the README's; the zip's SHA256SUMS holds, and the archived native programs run. The .deb:
-# its control fields, modes and owners, its compressed man pages and changelog, lintian clean (when
-# lintian is there), its programs run from an extracted copy, and a second build from a copy of the
-# source in another folder gives the same bytes.
+# are exactly the README's; the zip's SHA256SUMS holds, every relative link of a document an archive
+# ships leads to a file in it, the entries of both archives are as a reproducible archive has them
+# (check_archive.py, at the day of the version's entry in CHANGELOG.md), and the archived native
+# programs run. The .deb: its control fields, modes and owners, its compressed man pages and
+# changelog, lintian clean (when lintian is there), its programs run from an extracted copy. Last,
+# ./release run in a copy of the source in another folder, its files of another time, gives the same
+# bytes of all three.
 # The archives need mingw-w64: without it only the install is checked, then the test is skipped (77).
 # Usage: check_release.sh SOURCE_DIR BUILD_DIR WORK_DIR VERSION
 set -euo pipefail
 
 source_dir=$1 build_dir=$2 work_dir=$3 version=$4
+# The release's time is the day of the version's entry here, whatever the caller's environment holds.
+unset SOURCE_DATE_EPOCH
 win32=orvanel-$version-win32 linux=orvanel-$version-linux-x86_64 deb=orvanel_${version}_amd64.deb
 rm -rf "$work_dir" && mkdir -p "$work_dir"
 
@@ -55,6 +60,20 @@ if (cd "$work_dir/unpacked/$win32" && sha256sum --quiet -c SHA256SUMS); then
 else
   echo "FAIL $win32.zip: SHA256SUMS does not hold"; failed=1
 fi
+# The release's time, told by the heading of the version's entry.
+release_day=$(sed -n "s/^## \[$version\] - \([0-9-]*\)\s*$/\1/p" "$source_dir/CHANGELOG.md")
+release_time=$(date -u -d "$release_day" +%s)
+for archive in "$win32.zip" "$linux.tar.gz"; do
+  python3 "$source_dir/tests/release/check_archive.py" "$work_dir/release/$archive" "$release_time" || failed=1
+  folder=$work_dir/unpacked/${archive%.zip}
+  folder=${folder%.tar.gz}
+  mapfile -t documents < <(find "$folder" -name '*.md' | LC_ALL=C sort)
+  if [ "${#documents[@]}" -gt 0 ]; then
+    python3 "$source_dir/tests/release/check_links.py" "$folder" "${documents[@]}" | sed "s|^|$archive: |" || failed=1
+  else
+    echo "$archive: ships no Markdown document"
+  fi
+done
 # Without a terminal argcon shows its banner and ends at once with 255; argbox writes its caption and
 # text; argline writes a quoted line: runs_as_shipped WHAT BIN_DIR
 runs_as_shipped() {
@@ -142,17 +161,19 @@ if command -v lintian >/dev/null; then
 else
   echo "$deb: lintian is not installed, not linted (apt-get install -y --no-install-recommends lintian)"
 fi
-# Reproducible: a copy of the source in another folder, built afresh, packs to the same bytes.
-copy=$work_dir/second-source
+# Reproducible: ./release in a copy of the source in another folder, whose files have another time,
+# gives the same bytes.
+copy=$work_dir/second/source
 mkdir -p "$copy"
 (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard 2>/dev/null | xargs -0 cp --parents -t "$copy") ||
   (cd "$source_dir" && tar --exclude=./build --exclude=./build-bench --exclude=node_modules --exclude=.git -cf - . | tar -xf - -C "$copy")
-cmake -S "$copy" -B "$work_dir/second-build" -DCMAKE_BUILD_TYPE=Release -DORVANEL_TESTS=OFF >/dev/null
-cmake --build "$work_dir/second-build" -j"$(nproc)" >/dev/null
-"$copy/packaging/deb/make-deb" "$work_dir/second-build" "$work_dir/second-deb" >/dev/null
-if cmp "$package" "$work_dir/second-deb/$deb"; then
-  echo "$deb: a second build in another folder gives the same bytes"
-else
-  echo "FAIL $deb: a second build in another folder gives other bytes"; failed=1
-fi
+find "$copy" -exec touch -h -d '2000-01-01 12:00:00' {} +
+"$copy/release" "$work_dir/second/release" >/dev/null
+for file in "$win32.zip" "$linux.tar.gz" "$deb"; do
+  if cmp "$work_dir/release/$file" "$work_dir/second/release/$file"; then
+    echo "$file: ./release in another folder, of files of another time, gives the same bytes"
+  else
+    echo "FAIL $file: ./release in another folder gives other bytes"; failed=1
+  fi
+done
 exit $failed

@@ -2,12 +2,15 @@
 // OUT_DIR/NAME.out, for the Wine driver to compare with. The native stand-in rebuilds its command line
 // as argv[0] and then each further argument after one space, so a line is reproduced exactly by cutting
 // it at its first space only. The programs run without a controlling terminal: argcon's key wait then
-// ends at once, and argbox writes its caption and text to standard output.
+// ends at once, and argbox writes its caption and text to standard output. They run under the locale
+// of the case file's code page: the C locale for 1252 (and for a file that names none), C.UTF-8 for
+// 65001; the other code pages have no locale here, so their cases give their outcomes themselves.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -46,6 +49,13 @@ void run_native(const std::string& program, const std::string& line, const std::
         throw std::runtime_error("could not run " + program + " for " + output_path);
 }
 
+// The locale of code_page, or null where there is none.
+const char* native_locale(std::uint32_t code_page) {
+    if (code_page == 0 || code_page == 1252) return "C";
+    if (code_page == 65001) return "C.UTF-8";
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,8 +64,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        for (const wine_cases::Case& c : wine_cases::read_cases(argv[1]).cases) {
+        const wine_cases::CaseFile file = wine_cases::read_cases(argv[1]);
+        for (const wine_cases::Case& c : file.cases) {
             if (!wine_cases::needs_native_output(c)) continue;
+            const char* locale = native_locale(file.code_page);
+            if (locale == nullptr)
+                throw std::runtime_error(c.name + " needs its outcome in the case file: no native locale has code page " +
+                                         std::to_string(file.code_page));
+            setenv("LC_ALL", locale, 1);
             const std::string program = c.program == "argbox" ? argv[4] : argv[3];
             run_native(program, c.line, std::string(argv[2]) + "/" + c.name + ".out");
         }

@@ -4,9 +4,11 @@
 # under Wine, on a terminal (`script`), with an X display (Xvfb) for the boxes. The Wine prefix and
 # the work files are kept in BUILD_DIR.
 # Usage: run_wine_tests.sh SOURCE_DIR BUILD_DIR WIN32_DIR NATIVE_ARGCON NATIVE_ARGBOX NATIVE_OUTPUTS [CASES:LOCALE...]
-# Without CASES:LOCALE pairs it runs the case files of tests/wine/cases, each under its locale, and
-# last a few cases on copies of the programs moved to another image base, so that a broken
-# relocation table cannot pass.
+# CASES:LOCALE pairs run those case files with the driver and the programs of WIN32_DIR itself.
+# Without them it runs the case files of tests/wine/cases, each under its locale; the
+# cases of code page 65001, which no locale gives under Wine, with the copies of the driver and of both
+# programs whose manifests ask for the UTF-8 code page (WIN32_DIR/utf8); and last a few cases on copies
+# of the programs moved to another image base, so that a broken relocation table cannot pass.
 set -euo pipefail
 
 source_dir=$1 build_dir=$2 win32_dir=$3 native_argcon=$4 native_argbox=$5 native_outputs=$6
@@ -66,12 +68,11 @@ if [ ! -s "$run_dir/display" ]; then
 fi
 export DISPLAY=:$(head -n1 "$run_dir/display")
 
-driver=$win32_dir/tests/wine/driver/wine_driver.exe
-# Runs the driver on one case file with the locale that gives its ANSI code page; Wine takes it from
+# Runs a driver on one case file with the locale that gives its ANSI code page; Wine takes it from
 # LC_ALL here (LANG alone leaves it at 1252 on a machine without that system locale).
-# Usage: run_cases CASE_FILE LOCALE PROGRAM_DIR
+# Usage: run_cases CASE_FILE LOCALE PROGRAM_DIR [DRIVER_DIR]
 run_cases() {
-  local case_file=$1 locale=$2 program_dir=$3
+  local case_file=$1 locale=$2 program_dir=$3 driver=${4:-$win32_dir/tests/wine/driver}/wine_driver.exe
   local name
   name=$(basename "$case_file" .txt)
   "$native_outputs" "$case_file" "$run_dir/expected" "$native_argcon" "$native_argbox"
@@ -89,6 +90,7 @@ if [ ${#case_sets[@]} -gt 0 ]; then
 fi
 run_cases "$source_dir/tests/wine/cases/cp1252.txt" en_US.UTF-8 "$win32_dir"
 run_cases "$source_dir/tests/wine/cases/cp932.txt" ja_JP.UTF-8 "$win32_dir"
+run_cases "$source_dir/tests/wine/cases/cp65001.txt" en_US.UTF-8 "$win32_dir/utf8" "$win32_dir/utf8"
 
 # The programs moved from their base 0x400000 to 0x10000000, a free address under Wine, as a rebasing
 # tool moves them.

@@ -160,6 +160,52 @@ TEST(ExplainConsole, TheEmptyLineExplainsTheModuleFileName) {
     EXPECT_EQ(split_text("p", module.c_str()), std::string("p"));
 }
 
+// The empty line with a program path near and past the 260 bytes of argcon's buffer, a space or a tab
+// around the cut: the explanation walks exactly what argcon's own collect_arguments splits, and says
+// how long the path was and how much of it was kept.
+TEST(ExplainConsole, TheEmptyLineWalksWhatArgconKeepsOfItsPath) {
+    struct PathRow {
+        std::string path;
+        std::uint32_t kept;
+        Elements last_elements;  // argcon's last elements, element 0's end or the arguments after it
+    };
+    const std::string folder = "C:\\" + std::string(250, 'd');   // 253 bytes
+    const PathRow rows[] = {
+        {"C:\\t\\argcon.exe", 15, {"C:\\t\\argcon.exe"}},
+        {folder + "\\a b\\x", 259, {"b\\x"}},                     // 259 bytes: all of it
+        {folder + "\\a b\\xy", 259, {"b\\x"}},                    // 260: one byte too many
+        {folder + "\\a b\\argcon", 259, {"b\\a"}},
+        {folder + "\\a b\\a\t\"q r\"", 259, {"b\\a"}},          // the tab and the quotes left out
+        {folder + "\\abcde f", 259, {folder + "\\abcde"}},         // the space is the first byte left out
+        {folder + "\\\"" + std::string(400, 'q') + "\" z", 259, {folder + "\\\"qqqq"}},
+        // Quoted: the closing quote is left out, so the name runs to the end of what is kept.
+        {"\"" + folder + "\\p q r\" s", 259, {folder + "\\p q "}},
+    };
+    raw_command_line = "";
+    process_heap = platform_double::private_heap;
+    for (const PathRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.path.size()) + " bytes, ending " + row.path.substr(row.path.size() - 15));
+        const KeptPath kept = keep_program_path(row.path.c_str());
+        EXPECT_EQ(kept.length, row.path.size());
+        EXPECT_EQ(kept.kept, row.kept);
+        EXPECT_EQ(std::string(kept.bytes), row.path.substr(0, row.kept));
+        platform_double::process.module_file_name = row.path;
+        collect_arguments();
+        const Elements argcon(argument_list.elements, argument_list.elements + argument_list.count);
+        platform::HeapFree(process_heap, argument_list.elements);
+        const std::string walked = split_text("", kept.bytes);
+        const ExplainedText made(kind_console_rules, walked, lead_byte_table);
+        EXPECT_EQ(made.explanation.length, row.kept);
+        EXPECT_EQ(explained_elements(made.explanation), argcon);
+        EXPECT_EQ(copied_elements(made.explanation), argcon);
+        if (!row.last_elements.empty()) {
+            ASSERT_GE(argcon.size(), row.last_elements.size());
+            EXPECT_EQ(Elements(argcon.end() - static_cast<std::ptrdiff_t>(row.last_elements.size()), argcon.end()),
+                      row.last_elements);
+        }
+    }
+}
+
 // The sentence of the byte at index of text under rules.
 std::string sentence_of(RuleSet rules, const std::string& text, std::uint32_t code_page, std::size_t index) {
     const platform::LeadByteFlags lead = platform::lead_bytes_of(code_page);
