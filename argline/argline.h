@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/program_paths.h"
 #include "platform/known_code_pages.h"
 
 enum ColorChoice { kind_color_auto, kind_color_always, kind_color_never };
@@ -32,11 +33,6 @@ bool is_option_word(std::string_view word);
 // The exit statuses besides 0.
 inline constexpr int status_failed = 1;  // the rules cannot express the list, or the output was lost
 inline constexpr int status_usage = 2;   // the command line of argline itself is wrong
-
-// The program path each rule set is quoted with when --program does not give one: where the programs
-// are installed on Windows.
-inline constexpr char argcon_program_path[] = "C:\\Program Files\\Orvanel\\argcon.exe";
-inline constexpr char argbox_program_path[] = "C:\\Program Files\\Orvanel\\argbox.exe";
 
 // bytes with every byte that could act on a terminal, or be mistaken for another, drawn as {hh}: the
 // bytes outside 0x20-0x7E, and the brace itself.

@@ -25,7 +25,7 @@ int run_quote(const Options& options) {
     const QuoteList list{{path.data(), static_cast<std::uint32_t>(path.size())}, arguments.data(),
                          static_cast<std::uint32_t>(arguments.size()), options.lead_bytes.flags};
     const auto quote_by = console ? quote_console : quote_dialog;
-    const QuoteResult measured = quote_by(list, nullptr);
+    const QuoteResult measured = quote_by(list, nullptr, 0);
     if (measured.reason != nullptr) {
         const bool of_path = measured.element == program_path_index;
         const std::string element = of_path ? "the program path" : "argument " + std::to_string(measured.element + 1);
@@ -35,7 +35,7 @@ int run_quote(const Options& options) {
         return status_failed;
     }
     std::string line(measured.length, '\0');
-    quote_by(list, line.data());
+    quote_by(list, line.data(), measured.length);
     line += '\n';
     return write_output(line) ? 0 : status_failed;
 }

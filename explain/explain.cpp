@@ -7,7 +7,10 @@
 
 namespace {
 
-// The explanation being made; one at a time.
+// The explanation being made: one at a time in each thread, which makes each call of explain_console,
+// explain_dialog and split_by its thread's own (the C++ package runs them from any number at once). A
+// wasm module runs in one thread and has no thread-local storage without a shared memory: there it is
+// the module's.
 struct Explaining {
     const unsigned char* text;
     ByteExplanation* records;
@@ -15,7 +18,11 @@ struct Explaining {
     std::int32_t element;
 };
 
+#if defined(__wasm__)
 Explaining explaining;
+#else
+thread_local Explaining explaining;
+#endif
 
 ByteExplanation& record_at(const void* position) {
     return explaining.records[static_cast<const unsigned char*>(position) - explaining.text];
@@ -30,9 +37,11 @@ void set_role(const void* position, ByteRole role, bool copied) {
     record.copied = copied;
 }
 
-// The observers of the two walks: they record what the walk decides at the byte it decides it for.
+// The observers of the two walks: they step by the lead bytes given and, observing, record what the
+// walk decides at the byte it decides it for; a split observes nothing and has no records.
+template <bool observing>
 struct ConsoleExplained {
-    static constexpr bool observes = true;
+    static constexpr bool observes = observing;
     static bool lead_byte(unsigned char byte) { return explaining.lead.flags[byte]; }
     static void note_element(int element) { explaining.element = element; }
     static void note_byte(const unsigned char* position, ByteRole role) { set_role(position, role, false); }
@@ -51,8 +60,9 @@ struct ConsoleExplained {
     }
 };
 
+template <bool observing>
 struct DialogExplained {
-    static constexpr bool observes = true;
+    static constexpr bool observes = observing;
     static const char* next_character(const char* position) { return platform::next_character(explaining.lead, position); }
     static void note_byte(const char* position, ByteRole role) { set_role(position, role, false); }
 
@@ -70,19 +80,8 @@ struct DialogExplained {
     }
 };
 
-// The same walks observed by nothing, for the elements alone: they step by the lead bytes of the
-// explaining as the observers above do.
-struct ConsoleCut {
-    static constexpr bool observes = false;
-    static bool lead_byte(unsigned char byte) { return explaining.lead.flags[byte]; }
-};
-
-struct DialogCut {
-    static constexpr bool observes = false;
-    static const char* next_character(const char* position) { return platform::next_character(explaining.lead, position); }
-};
-
-// The parts of an explanation's room: the records, then the element pointers, then the elements' bytes.
+// The parts of an explanation's room: the records (none for a split), then the element pointers, then
+// the elements' bytes.
 struct Room {
     ByteExplanation* records;
     char** elements;
@@ -100,58 +99,61 @@ std::size_t length_of(const char* text) {
 std::size_t pointers_for(std::size_t length) { return length + 2; }
 // The most bytes its elements hold, the NUL after each included: no byte of the text is copied twice.
 std::size_t bytes_for(std::size_t length) { return 2 * length + 2; }
-
-// Makes text, stepped by lead_bytes, the one being walked.
-void begin_walking(const char* text, const bool* lead_bytes) {
-    explaining.text = reinterpret_cast<const unsigned char*>(text);
-    for (unsigned byte = 0; byte < 256; ++byte) explaining.lead.flags[byte] = lead_bytes[byte];
-    explaining.element = 0;
-}
+std::size_t records_for(std::size_t length, bool observing) { return observing ? length : 0; }
 
 // Lays out room for text, every record a byte of no element until the walk says more, and makes the
 // explanation of text the one being made.
+template <bool observing>
 Room begin_explaining(const char* text, std::size_t length, const bool* lead_bytes, void* room) {
     auto* records = static_cast<ByteExplanation*>(room);
-    auto** elements = reinterpret_cast<char**>(records + length);
+    auto** elements = reinterpret_cast<char**>(records + records_for(length, observing));
     Room laid_out{records, elements, reinterpret_cast<char*>(elements + pointers_for(length))};
-    for (std::size_t index = 0; index < length; ++index)
-        records[index] = {-1, 0, 0, kind_ordinary, kind_ordinary, false, static_cast<std::uint8_t>(text[index])};
+    if constexpr (observing)
+        for (std::size_t index = 0; index < length; ++index)
+            records[index] = {-1, 0, 0, kind_ordinary, kind_ordinary, false, static_cast<std::uint8_t>(text[index])};
+    explaining.text = reinterpret_cast<const unsigned char*>(text);
     explaining.records = records;
-    begin_walking(text, lead_bytes);
+    for (unsigned byte = 0; byte < 256; ++byte) explaining.lead.flags[byte] = lead_bytes[byte];
+    explaining.element = 0;
     return laid_out;
 }
 
-// The console rules' elements of the text being walked, into elements and bytes; their count.
-template <typename Observer>
-int cut_console(char** elements, char* bytes) {
-    SplitWalk walk{bytes, elements, 0, 0};
-    walk_command_line<kind_copying, Observer>(walk, explaining.text);
-    elements[walk.element_count] = nullptr;
-    return walk.element_count;
+template <bool observing>
+Explanation walk_console(const char* text, const bool* lead_bytes, void* room) {
+    const std::size_t length = length_of(text);
+    const Room laid_out = begin_explaining<observing>(text, length, lead_bytes, room);
+    SplitWalk walk{laid_out.bytes, laid_out.elements, 0, 0};
+    walk_command_line<kind_copying, ConsoleExplained<observing>>(walk, explaining.text);
+    laid_out.elements[walk.element_count] = nullptr;
+    return {text, static_cast<std::uint32_t>(length), laid_out.records, {walk.element_count, laid_out.elements}};
 }
 
-// The dialog rules' elements of line, into elements and bytes, as param_count walks the line: the
-// program name, then parameters up to the empty one, which only a last quote can have walked over.
-template <typename Observer>
-int cut_dialog(const char* line, char** elements, char* bytes) {
+template <bool observing>
+Explanation walk_dialog(const char* line, const bool* lead_bytes, void* room) {
+    using Observer = DialogExplained<observing>;
+    const std::size_t length = length_of(line);
+    const Room laid_out = begin_explaining<observing>(line, length, lead_bytes, room);
+    char* bytes = laid_out.bytes;
     int count = 0;
     const char* position = line;
+    // As param_count walks the line: the program name, then parameters up to the empty one, which only
+    // a last quote can have walked over.
     for (;;) {
         explaining.element = count;
         const char* start = skip_to_param<Observer>(position);
         const ParamWalk walked = walk_param<true, Observer>(start, bytes);
         if (count > 0 && walked.length == 0) {
-            if constexpr (Observer::observes)
+            if constexpr (observing)
                 for (const char* quote = start; quote < walked.end; ++quote) set_role(quote, kind_quote_last, false);
             break;
         }
-        elements[count++] = bytes;
+        laid_out.elements[count++] = bytes;
         bytes[walked.length] = '\0';
         bytes += walked.length + 1;
         position = walked.end;
     }
-    elements[count] = nullptr;
-    return count;
+    laid_out.elements[count] = nullptr;
+    return {line, static_cast<std::uint32_t>(length), laid_out.records, {count, laid_out.elements}};
 }
 
 }  // namespace
@@ -167,21 +169,16 @@ KeptPath keep_program_path(const char* path) {
 
 std::size_t explanation_room(const char* text) {
     const std::size_t length = length_of(text);
-    return length * sizeof(ByteExplanation) + pointers_for(length) * sizeof(char*) + bytes_for(length);
+    return records_for(length, true) * sizeof(ByteExplanation) + pointers_for(length) * sizeof(char*) +
+           bytes_for(length);
 }
 
 Explanation explain_console(const char* text, const bool* lead_bytes, void* room) {
-    const std::size_t length = length_of(text);
-    const Room laid_out = begin_explaining(text, length, lead_bytes, room);
-    const int count = cut_console<ConsoleExplained>(laid_out.elements, laid_out.bytes);
-    return {text, static_cast<std::uint32_t>(length), laid_out.records, {count, laid_out.elements}};
+    return walk_console<true>(text, lead_bytes, room);
 }
 
 Explanation explain_dialog(const char* line, const bool* lead_bytes, void* room) {
-    const std::size_t length = length_of(line);
-    const Room laid_out = begin_explaining(line, length, lead_bytes, room);
-    const int count = cut_dialog<DialogExplained>(line, laid_out.elements, laid_out.bytes);
-    return {line, static_cast<std::uint32_t>(length), laid_out.records, {count, laid_out.elements}};
+    return walk_dialog<true>(line, lead_bytes, room);
 }
 
 std::size_t split_room(const char* text) {
@@ -190,9 +187,6 @@ std::size_t split_room(const char* text) {
 }
 
 ArgumentList split_by(RuleSet rules, const char* text, const bool* lead_bytes, void* room) {
-    auto** elements = static_cast<char**>(room);
-    char* bytes = reinterpret_cast<char*>(elements + pointers_for(length_of(text)));
-    begin_walking(text, lead_bytes);
-    const int count = rules == kind_console_rules ? cut_console<ConsoleCut>(elements, bytes) : cut_dialog<DialogCut>(text, elements, bytes);
-    return {count, elements};
+    return rules == kind_console_rules ? walk_console<false>(text, lead_bytes, room).elements
+                                       : walk_dialog<false>(text, lead_bytes, room).elements;
 }

@@ -2,7 +2,8 @@
 // whether it was copied there and the role it played. It is made by the very walks that argcon and
 // argbox run (console/console_walk.h, dialog/dialog_walk.h), observed, and stepped by the lead bytes
 // the caller gives instead of the process's own. Nothing here calls the platform or allocates: the
-// caller hands over the room (explanation_room) and the result points into it.
+// caller hands over the room (explanation_room) and the result points into it. Each call keeps what it
+// works on in its own thread, so calls from several threads at once do not meet.
 //
 // What a caller may rely on:
 // - bytes holds exactly one record per byte of text, in order; text is NUL-terminated.
@@ -68,12 +69,11 @@ Explanation explain_console(const char* text, const bool* lead_bytes, void* room
 // every parameter that param_count counts.
 Explanation explain_dialog(const char* line, const bool* lead_bytes, void* room);
 
-// The bytes of room that split_by needs for text (NUL-terminated), aligned as malloc aligns.
+// The bytes of room a split of text (NUL-terminated) needs, aligned as malloc aligns.
 std::size_t split_room(const char* text);
 
-// The elements alone that rules cut from text (for the console rules the RawCommandLine or what
-// split_text chooses in its place), stepping by lead_bytes, into room of split_room bytes: the very
-// walks of the explanation, observed by nothing, so the same elements as the explanation's.
+// The elements alone that explain_console (rules kind_console_rules) or explain_dialog gives for text,
+// cut by the same walk without a record of the bytes, into room of split_room bytes.
 ArgumentList split_by(RuleSet rules, const char* text, const bool* lead_bytes, void* room);
 
 // The stable name of role ("quote-opens").

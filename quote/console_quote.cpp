@@ -109,6 +109,6 @@ const char* write_argument(LineWriter& line, const ByteString& argument, const b
 
 }  // namespace
 
-QuoteResult quote_console(const QuoteList& list, char* destination) {
-    return quote_line(write_program_path, write_argument, list, destination);
+QuoteResult quote_console(const QuoteList& list, char* destination, std::uint32_t capacity) {
+    return quote_line(write_program_path, write_argument, list, destination, capacity);
 }

@@ -83,6 +83,6 @@ const char* write_program_path(LineWriter& line, const ByteString& path, const b
 
 }  // namespace
 
-QuoteResult quote_dialog(const QuoteList& list, char* destination) {
-    return quote_line(write_program_path, write_parameter, list, destination);
+QuoteResult quote_dialog(const QuoteList& list, char* destination, std::uint32_t capacity) {
+    return quote_line(write_program_path, write_parameter, list, destination, capacity);
 }

@@ -35,10 +35,12 @@ struct QuoteResult {
     const char* reason;     // null when the line was made; otherwise a sentence saying why it cannot be
 };
 
-// The line that argcon's rules cut into the program path (element 0) and the arguments. It is measured
-// when destination is null, and written there otherwise (length bytes, no NUL), by one and the same walk.
-QuoteResult quote_console(const QuoteList& list, char* destination);
+// The line that argcon's rules cut into the program path (element 0) and the arguments. One and the
+// same walk measures it and writes as much of it as fits in capacity bytes at destination (no NUL):
+// length is that of the whole line, so a line longer than capacity is written again into more room.
+// A null destination with capacity 0 only measures.
+QuoteResult quote_console(const QuoteList& list, char* destination, std::uint32_t capacity);
 
 // The line whose parameters by argbox's rules are the arguments, in order, and nothing more; measured
-// or written like quote_console.
-QuoteResult quote_dialog(const QuoteList& list, char* destination);
+// and written like quote_console.
+QuoteResult quote_dialog(const QuoteList& list, char* destination, std::uint32_t capacity);

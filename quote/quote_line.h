@@ -6,19 +6,21 @@
 
 #include "quote/quote.h"
 
-// The line being made: every byte is counted, and written too when there is a destination.
+// The line being made: every byte is counted, and written too while it fits in capacity.
 struct LineWriter {
     char* destination;
+    std::uint32_t capacity;
     std::uint32_t length;
 };
 
 inline void put_byte(LineWriter& line, char byte) {
-    if (line.destination != nullptr) line.destination[line.length] = byte;
+    if (line.length < line.capacity) line.destination[line.length] = byte;
     ++line.length;
 }
 
 inline void put_bytes(LineWriter& line, const char* bytes, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) put_byte(line, bytes[i]);
+    for (std::uint32_t i = 0; i < count && line.length + i < line.capacity; ++i) line.destination[line.length + i] = bytes[i];
+    line.length += count;
 }
 
 // The length of the character at index of text: two bytes for a lead byte with a byte after it in
@@ -41,11 +43,14 @@ inline constexpr char too_long[] = "the command line would be longer than 32767 
 }  // namespace quote_reasons
 
 // True when text ends in a lead byte with no byte after it: on the line, that byte takes whatever comes
-// next into its character, so nothing may follow the element.
+// next into its character, so nothing may follow the element. Stepping by characters from the start
+// comes to the same as counting the run of lead bytes that ends the text: the byte before the run is
+// no lead byte, so a character ends with it whatever it is, and from there the run steps in pairs;
+// its last byte is a character of its own when the run is odd.
 inline bool ends_in_lone_lead_byte(const ByteString& text, const bool* lead_bytes) {
-    std::uint32_t i = 0;
-    while (i + 1 < text.length) i += character_length(text, i, lead_bytes);
-    return i + 1 == text.length && lead_bytes[static_cast<unsigned char>(text.bytes[i])];
+    std::uint32_t run = 0;
+    while (run < text.length && lead_bytes[static_cast<unsigned char>(text.bytes[text.length - 1 - run])]) ++run;
+    return run % 2 == 1;
 }
 
 inline bool holds_zero_byte(const ByteString& text) {
@@ -59,8 +64,8 @@ inline bool holds_zero_byte(const ByteString& text) {
 // argument but the last can end in a lone lead byte; the rule set's writer decides the rest, for the
 // program path that one too.
 inline QuoteResult quote_line(ElementWriter write_path, ElementWriter write_argument, const QuoteList& list,
-                              char* destination) {
-    LineWriter line{destination, 0};
+                              char* destination, std::uint32_t capacity) {
+    LineWriter line{destination, capacity, 0};
     const char* reason = holds_zero_byte(list.program_path)
                              ? quote_reasons::zero_byte
                              : write_path(line, list.program_path, list.lead_bytes, list.count == 0);

@@ -46,11 +46,11 @@ inline Quoted quote(Rules rules, const std::string& path, const Strings& argumen
     const QuoteList list{{path.data(), static_cast<std::uint32_t>(path.size())}, list_arguments.data(),
                          static_cast<std::uint32_t>(list_arguments.size()), lead};
     const auto quote_by = rules == Rules::console ? quote_console : quote_dialog;
-    const QuoteResult measured = quote_by(list, nullptr);
+    const QuoteResult measured = quote_by(list, nullptr, 0);
     if (measured.reason != nullptr) return {false, "", measured.element, measured.reason};
     // A block of exactly the measured length, so that a write past it is caught by the sanitizers.
     const std::unique_ptr<char[]> block(new char[measured.length == 0 ? 1 : measured.length]);
-    const QuoteResult written = quote_by(list, block.get());
+    const QuoteResult written = quote_by(list, block.get(), measured.length);
     if (written.length != measured.length || written.reason != nullptr) return {false, "", -2, "measuring and writing differ"};
     return {true, std::string(block.get(), written.length), 0, ""};
 }

@@ -23,16 +23,16 @@ std::uint32_t length_of(const char* text) {
 
 namespace platform_wasm {
 
-std::int32_t quote_for_page(QuoteResult (*rules)(const QuoteList&, char*), const char* path,
+std::int32_t quote_for_page(QuoteResult (*rules)(const QuoteList&, char*, std::uint32_t), const char* path,
                             std::uint32_t path_length, const ByteString* arguments, std::uint32_t count,
                             const bool* lead_bytes) {
     const QuoteList list{{path, path_length}, arguments, count, lead_bytes};
-    result = rules(list, nullptr);
+    result = rules(list, nullptr, 0);
     if (result.reason != nullptr) return 0;
     char* bytes = static_cast<char*>(platform::HeapAlloc(platform::GetProcessHeap(), result.length));
     // The line is at most 32767 bytes; memory that cannot grow that far is no result to report.
     if (bytes == nullptr) __builtin_trap();
-    rules(list, bytes);
+    rules(list, bytes, result.length);
     line = bytes;
     return 1;
 }

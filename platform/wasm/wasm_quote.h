@@ -29,7 +29,7 @@ namespace platform_wasm {
 
 // Quotes the list by rules, stepping by lead_bytes (256 flags: those the program itself splits by),
 // into a block of the heap, and keeps the result for the exports above.
-std::int32_t quote_for_page(QuoteResult (*rules)(const QuoteList&, char*), const char* path,
+std::int32_t quote_for_page(QuoteResult (*rules)(const QuoteList&, char*, std::uint32_t), const char* path,
                             std::uint32_t path_length, const ByteString* arguments, std::uint32_t count,
                             const bool* lead_bytes);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What a user gets: `cmake --install` of BUILD_DIR into a fresh prefix gives exactly the files that
-# the README lists for the Linux archive; ./release builds both archives and the .deb, whose listings
+# What a user gets: `cmake --install` of BUILD_DIR's programs (the component the archive and the .deb
+# carry; the C++ package is tests/consumer's) into a fresh prefix gives exactly the files that the
+# README lists for the Linux archive; ./release builds both archives and the .deb, whose listings
 # are exactly the README's; the zip's SHA256SUMS holds, every relative link of a document an archive
 # ships leads to a file in it, the entries of both archives are as a reproducible archive has them
 # (check_archive.py, at the day of the version's entry in CHANGELOG.md), and the archived native
@@ -34,7 +35,7 @@ same_as() {
 }
 
 failed=0
-cmake --install "$build_dir" --prefix "$work_dir/prefix" >/dev/null
+cmake --install "$build_dir" --prefix "$work_dir/prefix" --component programs >/dev/null
 same_as "cmake --install" "$(files_in "$work_dir/prefix")" "$(listed "$linux" | sed "s|^$linux/||")" || failed=1
 
 if ! command -v i686-w64-mingw32-g++ >/dev/null; then

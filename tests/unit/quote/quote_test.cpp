@@ -296,3 +296,35 @@ TEST_F(Quote, EveryShortArgumentIsWrittenAsShortlyAsTheRulesAllow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line written into less room than it takes: the walk writes the bytes that fit, exactly those of
+// the whole line, nothing past the room, and says how long the whole line is.
+TEST_F(Quote, ALineIntoLessRoomGetsItsFirstBytesAndItsWholeLength) {
+    const std::string path = "C:\\a b\\p.exe";
+    const platform::LeadByteFlags lead = platform::lead_bytes_of(1252);
+    // The dialog rules can write neither a double quote nor an empty parameter.
+    const std::vector<std::pair<QuoteResult (*)(const QuoteList&, char*, std::uint32_t), Strings>> cases = {
+        {quote_console, {"a b", "x\"y", "C:\\my dir\\", "", "\\\\\"", "tab\there"}},
+        {quote_dialog, {"a b", "C:\\my dir\\", "tab\there", "x"}},
+    };
+    for (const auto& [quote_by, arguments] : cases) {
+        std::vector<ByteString> list_arguments;
+        for (const std::string& argument : arguments)
+            list_arguments.push_back({argument.data(), static_cast<std::uint32_t>(argument.size())});
+        const QuoteList list{{path.data(), static_cast<std::uint32_t>(path.size())}, list_arguments.data(),
+                             static_cast<std::uint32_t>(list_arguments.size()), lead.flags};
+        const QuoteResult measured = quote_by(list, nullptr, 0);
+        ASSERT_EQ(measured.reason, nullptr);
+        std::string whole(measured.length, '\0');
+        ASSERT_EQ(quote_by(list, whole.data(), measured.length).length, measured.length);
+        for (std::uint32_t room = 0; room <= measured.length; ++room) {
+            std::string written(measured.length + 1, '#');
+            EXPECT_EQ(quote_by(list, written.data(), room).length, measured.length) << "room " << room;
+            EXPECT_EQ(written, whole.substr(0, room) + std::string(measured.length + 1 - room, '#')) << "room " << room;
+        }
+    }
+}
+
+}  // namespace
