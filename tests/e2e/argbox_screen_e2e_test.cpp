@@ -3,22 +3,13 @@
 // what the screen shows once it has closed: what it showed before, and nothing of the box.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/box_picture.h"
 #include "tests/e2e/emulator.h"
 #include "tests/e2e/made_locale.h"
 #include "tests/e2e/process_runner.h"
-#include "tests/pty_reading.h"
 
 namespace {
 

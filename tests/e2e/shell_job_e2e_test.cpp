@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,14 @@ const Shell shells[] = {
     {"bash", "export LC_ALL=C PS1='$ ' HISTFILE=\nexec bash --norc --noprofile -i\n"},
     {"dash", "export LC_ALL=C PS1='$ '\nexec dash -i\n"},
 };
+
+// Why these tests cannot run here; empty when they can.
+std::string missing_tool() {
+    for (const std::string tool : {"tmux", "bash", "dash"})
+        if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0)
+            return tool + " is missing; install it with: apt-get install -y " + tool;
+    return "";
+}
 
 std::string contents(const std::string& path) {
     std::ifstream file(path);
@@ -129,7 +138,7 @@ const Program programs[] = {
 // the program start before the subshell ends, every time: the shell's attributes after the loop are
 // those before it, and nothing is drawn, whatever comes later.
 TEST(ShellJobs, InASubshellsBackgroundTheProgramLeavesTheTerminalAlone) {
-    if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    if (const std::string missing = missing_tool(); !missing.empty()) GTEST_SKIP() << missing;
     const struct {
         const char* pause;
         int runs;
@@ -155,7 +164,7 @@ TEST(ShellJobs, InASubshellsBackgroundTheProgramLeavesTheTerminalAlone) {
 // In the foreground the programs take the terminal as before, whatever their standard input: argcon
 // with /dev/null waits for its key, argbox with standard input closed draws its box.
 TEST(ShellJobs, InTheForegroundTheProgramsTakeTheTerminal) {
-    if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    if (const std::string missing = missing_tool(); !missing.empty()) GTEST_SKIP() << missing;
     const struct {
         const char* name;
         std::string line;
@@ -189,7 +198,7 @@ TEST(ShellJobs, InTheForegroundTheProgramsTakeTheTerminal) {
 // SIGQUIT both ignored takes itself for an asynchronous list and leaves the terminal alone, as without
 // one: argcon exits with 255 at once, argbox writes its caption and text where the box would be.
 TEST(ShellJobs, InTheForegroundWithBothSignalsIgnoredTheTerminalIsLeftAlone) {
-    if (!e2e::have_tmux()) GTEST_SKIP() << "tmux is missing; install it with: apt-get install -y tmux";
+    if (const std::string missing = missing_tool(); !missing.empty()) GTEST_SKIP() << missing;
     const struct {
         const char* name;
         const char* path;
