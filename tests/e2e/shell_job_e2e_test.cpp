@@ -124,14 +124,13 @@ private:
 };
 
 struct Program {
-    const char* name;
     const char* path;
     const char* redirections;  // of the subshell, as the loops run it
 };
 
 const Program programs[] = {
-    {"argcon", ARGCON_PATH, ">/dev/null"},
-    {"argbox", ARGBOX_PATH, ">/dev/null 2>&1"},
+    {ARGCON_PATH, ">/dev/null"},
+    {ARGBOX_PATH, ">/dev/null 2>&1"},
 };
 
 // `for i in ...; do ( PROGRAM x & ) >/dev/null; done`, and with a pause in the subshell, which lets
