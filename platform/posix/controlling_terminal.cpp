@@ -287,12 +287,27 @@ unsigned char as_typed(unsigned char byte) {
     return byte == '\n' ? '\r' : byte == '\r' ? '\n' : byte;
 }
 
+// A shell without job control starts an asynchronous list (`argcon x &` in a script, or in a subshell
+// of an interactive shell) with SIGINT and SIGQUIT ignored, in the process group of the job it runs
+// in. That group may lose the terminal's foreground at any moment, without a signal, when the job
+// ends; the shell then takes the attributes of that moment for its own, before any watch of ours
+// could put them back. So such a process never takes the terminal: it has none. A hold gives back
+// every action it replaces, so the two are still those the process started with.
+bool started_as_asynchronous_list() {
+    struct sigaction interrupt {};
+    struct sigaction quit {};
+    return sigaction(SIGINT, nullptr, &interrupt) == 0 && sigaction(SIGQUIT, nullptr, &quit) == 0 &&
+           interrupt.sa_handler == SIG_IGN && quit.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 int terminal_descriptor() {
     if (!terminal.opened) {
         terminal.opened = true;
-        terminal.descriptor = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        terminal.descriptor = started_as_asynchronous_list()
+                                  ? -1
+                                  : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     }
     return terminal.descriptor;
 }

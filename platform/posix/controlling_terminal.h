@@ -13,7 +13,9 @@
 namespace platform_posix {
 
 // The terminal's descriptor, /dev/tty opened on the first call; -1 when the process has none, then
-// and on every later call.
+// and on every later call. A process started with SIGINT and SIGQUIT both ignored, as a shell without
+// job control starts an asynchronous list, has none either: it may lose the foreground to the shell at
+// any moment without being told.
 int terminal_descriptor();
 
 // The descriptor while /dev/tty is open, without opening it; -1 otherwise.

@@ -3,125 +3,20 @@
 // what the screen shows once it has closed: what it showed before, and nothing of the box.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/box_picture.h"
+#include "tests/e2e/emulator.h"
 #include "tests/e2e/made_locale.h"
 #include "tests/e2e/process_runner.h"
-#include "tests/pty_reading.h"
 
 namespace {
 
-using Screen = std::vector<std::string>;
-
-std::string run_command(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char chunk[4096];
-    for (std::size_t count; (count = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, count);
-    pclose(pipe);
-    return output;
-}
-
-// A tmux server of its own, with one window of the given size running a shell command.
-class Emulator {
-public:
-    Emulator(int columns, int rows, const std::string& command) {
-        static int started = 0;
-        socket_ = "orvanel-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++started);
-        const std::string script = "/tmp/" + socket_ + ".sh";
-        FILE* file = std::fopen(script.c_str(), "w");
-        std::fputs(command.c_str(), file);
-        std::fclose(file);
-        std::system((tmux() + " new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-                     " 'sh " + script + "'").c_str());
-    }
-    ~Emulator() {
-        std::system((tmux() + " kill-server 2>/dev/null").c_str());
-        std::remove(("/tmp/" + socket_ + ".sh").c_str());
-    }
-
-    Screen screen() const {
-        Screen lines;
-        const std::string shown = run_command(tmux() + " capture-pane -p -t 0");
-        for (std::size_t at = 0; at < shown.size();) {
-            const std::size_t end = shown.find('\n', at);
-            lines.push_back(shown.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        while (!lines.empty() && lines.back().empty()) lines.pop_back();
-        return lines;
-    }
-
-    // The screen once it satisfies holds; empty when it does not within a generous time.
-    template <typename Holds>
-    Screen wait_until(const Holds& holds, const std::string& what) const {
-        const auto deadline = std::chrono::steady_clock::now() + pty_reading::generous;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const Screen lines = screen();
-            if (holds(lines)) return lines;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "the screen never showed " << what;
-        return {};
-    }
-
-    // The screen once a line of it holds text; empty when none does within a generous time.
-    Screen wait_for(const std::string& text) const {
-        return wait_until(
-            [&](const Screen& lines) {
-                for (const std::string& line : lines)
-                    if (line.find(text) != std::string::npos) return true;
-                return false;
-            },
-            text);
-    }
-
-    void resize(int columns, int rows) const {
-        std::system((tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows)).c_str());
-    }
-
-    // True once the program in the window has its terminal in raw input; false when not in time.
-    bool wait_for_raw_input() const {
-        std::string tty = run_command(tmux() + " display-message -p -t 0 '#{pane_tty}'");
-        tty.erase(tty.find_last_not_of('\n') + 1);
-        const int descriptor = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (descriptor < 0) return false;
-        bool raw = false;
-        const auto deadline = std::chrono::steady_clock::now() + pty_reading::generous;
-        while (!raw && std::chrono::steady_clock::now() < deadline) {
-            termios attributes{};
-            raw = tcgetattr(descriptor, &attributes) == 0 && (attributes.c_lflag & ICANON) == 0;
-            if (!raw) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        close(descriptor);
-        return raw;
-    }
-
-    // The title the pane has been given.
-    std::string title() const { return run_command(tmux() + " display-message -p -t 0 '#{pane_title}'"); }
-
-    // Presses a key by its tmux name (Enter, or a letter).
-    void press(const std::string& key) const { std::system((tmux() + " send-keys -t 0 " + key).c_str()); }
-
-private:
-    // Its own server even when the tests themselves run inside tmux; its terminal takes UTF-8.
-    std::string tmux() const { return "env -u TMUX tmux -u -L " + socket_ + " -f /dev/null"; }
-    std::string socket_;
-};
-
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+using e2e::any_of_a_box;
+using e2e::Emulator;
+using e2e::have_tmux;
+using e2e::Screen;
 
 // A shell command: text without a line end, then argbox with the given words, then more text.
 std::string around_argbox(const std::string& before, const std::string& words) {
@@ -158,13 +53,6 @@ bool framed_within(const Screen& box, std::size_t columns) {
     for (std::size_t i = 1; i + 1 < box.size(); ++i)
         if (box[i].size() != width || box[i].front() != '|' || box[i].back() != '|') return false;
     return box.back() == "+" + std::string(width - 2, '-') + "+";
-}
-
-// Whether anything of a box is on the screen.
-bool any_of_a_box(const Screen& screen) {
-    for (const std::string& line : screen)
-        if (line.find("+-") != std::string::npos || line.find('|') != line.rfind('|')) return true;
-    return false;
 }
 
 void expect_box(const Screen& screen, std::size_t columns) {

@@ -305,6 +305,11 @@ Terminal::Terminal(const Run& run) : output_(run.output) {
             }
             sigprocmask(SIG_UNBLOCK, &terminal_output, nullptr);
             ::signal(SIGHUP, run.ignore_hangup ? SIG_IGN : SIG_DFL);
+            // As a shell with job control starts a foreground job, however the tests were started:
+            // with both ignored the program would take itself for an asynchronous list, which has
+            // no terminal.
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGQUIT, SIG_DFL);
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
             exec_child(run, image, run.input_closed ? -1 : run.input_from_null ? null_input : slave_,

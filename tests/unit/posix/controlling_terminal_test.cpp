@@ -74,6 +74,38 @@ TEST(ControllingTerminal, OneHoldAtATimeAndTheSignalActionsComeBack) {
     expect_same_attributes(report.after, before);
 }
 
+// Started with SIGINT and SIGQUIT both ignored, as a shell without job control starts an asynchronous
+// list, a process has no terminal: it opens none, takes none and leaves its attributes alone, also
+// when it asks again. One of the two ignored is no such mark.
+TEST(ControllingTerminal, AProcessStartedAsAnAsynchronousListHasNone) {
+    const struct {
+        bool interrupt_ignored;
+        bool quit_ignored;
+        bool has_terminal;
+    } cases[] = {{false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "SIGINT ignored " << row.interrupt_ignored << ", SIGQUIT ignored "
+                                        << row.quit_ignored);
+        PseudoTerminal terminal;
+        const termios before = terminal.attributes();
+        Child child(&terminal, [&row](int report) {
+            if (row.interrupt_ignored) signal(SIGINT, SIG_IGN);
+            if (row.quit_ignored) signal(SIGQUIT, SIG_IGN);
+            send(report, platform_posix::terminal_descriptor() >= 0);
+            send(report, platform_posix::hold_terminal("<shown>", "") && platform_posix::release_terminal());
+            platform_posix::close_terminal();
+            send(report, platform_posix::terminal_descriptor() >= 0);
+        });
+        EXPECT_EQ(child.receive<bool>(), row.has_terminal);
+        EXPECT_EQ(child.receive<bool>(), row.has_terminal);
+        EXPECT_EQ(child.receive<bool>(), row.has_terminal);
+        if (row.has_terminal) {
+            EXPECT_TRUE(child.wait_for_screen("<shown>"));
+        }
+        expect_same_attributes(terminal.attributes(), before);
+    }
+}
+
 // What the holder shows is written when the hold begins, and what hides it when it ends; a text too
 // long to keep is refused before anything is written.
 TEST(ControllingTerminal, WritesWhatTheHolderShowsAndHides) {

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -76,6 +77,10 @@ struct Child {
             // A child stuck in a read ends, and the parent sees a short report.
             alarm(2 * static_cast<unsigned>(pty_reading::generous.count() / 1000));
             setsid();
+            // Not an asynchronous list of a shell, however the tests were started: the stand-in
+            // gives a process started with both ignored no terminal.
+            signal(SIGINT, SIG_DFL);
+            signal(SIGQUIT, SIG_DFL);
             if (terminal != nullptr) {
                 close(terminal->master);  // so that the parent's close is the hang-up
                 ioctl(terminal->slave, TIOCSCTTY, 0);
