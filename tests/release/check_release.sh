@@ -169,7 +169,7 @@ mkdir -p "$copy"
   (cd "$source_dir" && tar --exclude=./build --exclude=./build-bench --exclude=node_modules --exclude=.git -cf - . | tar -xf - -C "$copy")
 find "$copy" -exec touch -h -d '2000-01-01 12:00:00' {} +
 "$copy/release" "$work_dir/second/release" >/dev/null
-for file in "$win32.zip" "$linux.tar.gz" "$deb"; do
+for file in "$win32.zip" "$linux.tar.gz" "$deb" "orvanel-$version.tgz"; do
   if cmp "$work_dir/release/$file" "$work_dir/second/release/$file"; then
     echo "$file: ./release in another folder, of files of another time, gives the same bytes"
   else
