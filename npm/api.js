@@ -5,7 +5,7 @@
 // something else on the way. The modules are loaded as this module is, so that the synchronous forms
 // can be called as soon as it is imported.
 import {
-  runArgcon, quoteNow, splitNow, explanationNow, loadedProgram, moduleNumbers, outputFileTypes, defaultModuleNames,
+  runArgcon, quoteNow, splitNow, explanationNow, loadedProgram, moduleNumbers, outputFileTypes, defaultModuleNames, blockCopier,
 } from './modules.js';
 import { argboxJob } from './argbox-job.js';
 import { codePages, isKnownCodePage, encodeText, isLoneSurrogate } from './code-pages.js';
@@ -38,32 +38,8 @@ function arrayKind(value) {
 // Proxy of one or an object made from its prototype is none, and nothing of the value runs.
 const typedArrayKind = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag).get;
 const isUint8Array = (value) => typedArrayKind.call(value) === 'Uint8Array';
-const typedArrayLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
-const typedArraySet = Object.getPrototypeOf(Uint8Array.prototype).set;
-
-// The copies of a caller's bytes lie in blocks of 64 KiB, one after another, a block given up when
-// the next copy does not fit: a Uint8Array of more than 64 bytes with a buffer of its own is a block of
-// memory the engine must get for it, which would cost a 100-byte line more than the rest of its checks.
-// A longer copy has a buffer of its own. Throws for a Uint8Array whose buffer is detached.
-const copyBlockSize = 65536;
-let copyBlock = new ArrayBuffer(copyBlockSize);
-let copyBlockUsed = 0;
-function copiedBytes(bytes) {
-  const length = typedArrayLength.call(bytes);
-  let copy;
-  if (length > copyBlockSize / 16) {
-    copy = new Uint8Array(length);
-  } else {
-    if (copyBlockUsed + length > copyBlockSize) {
-      copyBlock = new ArrayBuffer(copyBlockSize);
-      copyBlockUsed = 0;
-    }
-    copy = new Uint8Array(copyBlock, copyBlockUsed, length);
-    copyBlockUsed += length;
-  }
-  typedArraySet.call(copy, bytes);
-  return copy;
-}
+// The copies of a caller's bytes, in blocks of their own: no result shares one.
+const copiedBytes = blockCopier();
 
 function describe(value) {
   if (value === undefined || value === null) return String(value);
@@ -287,13 +263,12 @@ function quotedLines(call, args, options) {
   const checked = checkedOptions(call, options, ['codePage', 'moduleName'], null);
   const list = checkedArguments(call, args, checked.codePage);
   const path = (program) => checked.moduleName ?? defaultPath(program, checked.codePage);
-  const consoleLine = quoteNow('argcon', path('argcon'), list, checked.codePage);
+  const [consoleLine, dialogLine] = quoteNow(list, checked.codePage, path('argcon'), path('argbox'));
   if (consoleLine.problem) {
     const { argument, reason } = consoleLine.problem;
     const name = argument < 0 ? 'moduleName' : `args[${argument}]`;
     throw new RangeError(`${call}: ${name} cannot be written on a command line by the console rules: ${reason}`);
   }
-  const dialogLine = quoteNow('argbox', path('argbox'), list, checked.codePage);
   return { console: consoleLine.line, dialog: dialogLine.line ?? null, dialogProblem: dialogLine.problem ?? null };
 }
 

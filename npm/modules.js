@@ -127,6 +127,39 @@ function freshInstance(program, run) {
   return new WebAssembly.Instance(module, imports(run, memory)).exports;
 }
 
+const typedArrayLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
+const typedArraySet = Object.getPrototypeOf(Uint8Array.prototype).set;
+
+// A way to copy bytes (a Uint8Array) into Uint8Arrays of their own that lie in shared blocks of 8 KiB,
+// one after another, a block given up when the next copy does not fit in it (or when it was transferred
+// away); a copy of more than 4 KiB gets a buffer of its own, as Node lays out its small Buffers. A
+// Uint8Array of more than 64 bytes with a buffer of its own is memory the engine must get for it, which
+// would cost a 100-byte line more than the rest of a call. Throws for bytes whose buffer is detached.
+export function blockCopier() {
+  const blockSize = 8192;
+  let block = new ArrayBuffer(blockSize);
+  let used = 0;
+  return (bytes) => {
+    const length = typedArrayLength.call(bytes);
+    let copy;
+    if (length === 0 || length > blockSize / 2) {
+      copy = new Uint8Array(length);
+    } else {
+      if (used + length > block.byteLength) {
+        block = new ArrayBuffer(blockSize);
+        used = 0;
+      }
+      copy = new Uint8Array(block, used, length);
+      used += length;
+    }
+    typedArraySet.call(copy, bytes);
+    return copy;
+  };
+}
+
+// The copies that the calls give back, out of the modules' memory.
+const resultCopy = blockCopier();
+
 // Thrown by the module's ExitProcess to end the run.
 class ProcessExit {
   constructor(status) { this.status = status | 0; }
@@ -329,30 +362,29 @@ export function runArgbox(line, options) {
   });
 }
 
-// The line that program's rules cut back into the program path and the arguments (checked bytes), in
-// code page codePage: { line } when they can express them, { problem: { argument, reason } } when
-// they cannot, argument the index of the first argument they cannot write, or -1 for the path.
-export async function runQuote(program, path, args, codePage) {
-  await loadedProgram(program);
-  return quoteNow(program, path, args, codePage);
+// The lines that the console rules and the dialog rules cut back into a program path and the
+// arguments (checked bytes), in code page codePage: [console, dialog], each { line } when the rules can
+// express them, { problem: { argument, reason } } when they cannot, argument the index of the first
+// argument they cannot write, or -1 for the path. consolePath and dialogPath are the paths each rule
+// set writes first.
+export async function runQuote(args, codePage, consolePath, dialogPath = consolePath) {
+  await loadedProgram('explain');
+  return quoteNow(args, codePage, consolePath, dialogPath);
 }
 
-// runQuote, once program's module is loaded. The path, the arguments' bytes and their records go into
-// one block of the heap.
-export function quoteNow(program, path, args, codePage) {
-  const exports = keptInstance(program);
-  const { memory, numbers } = loadedNow(program);
+// runQuote, once the explain module is loaded. The paths, the arguments' bytes and their records go
+// into one block of the heap, which both rule sets quote.
+export function quoteNow(args, codePage, consolePath, dialogPath) {
+  const exports = keptInstance('explain');
+  const { memory, numbers } = loadedNow('explain');
   const recordSize = numbers['byte_string.size'];
-  let size = args.length * recordSize + path.length;
+  let size = args.length * recordSize + consolePath.length + dialogPath.length;
   for (const argument of args) size += argument.length;
   const records = exports.reserve(size);
   const bytes = new Uint8Array(memory.buffer);
   const words = new Uint32Array(memory.buffer);
   const [bytesAt, lengthAt] = [numbers['byte_string.bytes'], numbers['byte_string.length']];
   let at = records + args.length * recordSize;
-  const pathAddress = at;
-  bytes.set(path, at);
-  at += path.length;
   for (let index = 0; index < args.length; index++) {
     const record = records + index * recordSize;
     words[(record + bytesAt) >> 2] = at;
@@ -360,12 +392,21 @@ export function quoteNow(program, path, args, codePage) {
     bytes.set(args[index], at);
     at += args[index].length;
   }
-  if (exports.quote(pathAddress, path.length, records, args.length, codePage) === 1) {
-    return { line: new Uint8Array(memory.buffer, exports.quoted_line(), exports.quoted_length()).slice() };
-  }
-  const argument = exports.problem_argument();
-  const reason = String.fromCharCode(...new Uint8Array(memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
-  return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
+  const consoleAt = at;
+  bytes.set(consolePath, consoleAt);
+  const dialogAt = consoleAt + consolePath.length;
+  bytes.set(dialogPath, dialogAt);
+  // The memory may grow in a call: each is read through views made after it.
+  const quoted = (rules, pathAt, path) => {
+    const made = exports.quote(rules, pathAt, path.length, records, args.length, codePage);
+    if (made < 0) throw new Error('explain.wasm: no memory for the quoted line');
+    if (made === 1) return { line: resultCopy(new Uint8Array(memory.buffer, exports.quoted_line(rules), exports.quoted_length(rules))) };
+    const argument = exports.problem_argument(rules);
+    const reason = exports.problem_reason(rules);
+    const text = String.fromCharCode(...new Uint8Array(memory.buffer, reason, exports.problem_reason_length(rules)));
+    return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason: text } };
+  };
+  return [quoted(numbers['rules.console'], consoleAt, consolePath), quoted(numbers['rules.dialog'], dialogAt, dialogPath)];
 }
 
 // What both rule sets make of line (checked bytes, as moduleName) in code page codePage, from the
