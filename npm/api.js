@@ -71,11 +71,17 @@ export function bytesProblem(name, bytes, kind = 'line') {
 
 const codePoint = (character) => `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
 
+// The string of each kind that was checked last, its code page and its bytes: a caller gives the same
+// program path call after call, and checked bytes are only ever read.
+const lastStrings = { line: { text: null }, path: { text: null } };
+
 // A line, a path (kind 'path') or an argument of call named name, as bytes of its own: a Uint8Array
 // copied, a string as its characters in the code page; refused when it is neither, or holds what no
 // command line (or no program path) can.
 export function checkedBytes(call, name, value, codePage, kind = 'line') {
   const { longest, holder } = limits[kind];
+  const last = lastStrings[kind];
+  if (value === last.text && codePage === last.codePage) return last.bytes;
   let bytes;
   if (isUint8Array(value)) {
     try {
@@ -101,6 +107,7 @@ export function checkedBytes(call, name, value, codePage, kind = 'line') {
   }
   const problem = bytesProblem(name, bytes, kind);
   if (problem) throw new RangeError(`${call}: ${problem}`);
+  if (typeof value === 'string') Object.assign(last, { text: value, codePage, bytes });
   return bytes;
 }
 
@@ -110,29 +117,18 @@ function checkedInteger(call, name, value, low, high, allowed) {
   return value;
 }
 
-// What read() gives; it runs the caller's code (a getter, a Proxy's trap), and what that code throws
-// reaches the caller as it was thrown, with the call's name in front of its message as in every
-// refusal (anything thrown that holds no message of its own is the cause of a TypeError).
-function callersCode(call, read) {
+// What to throw for what the caller's code (a getter, a Proxy's trap) threw while call read a value:
+// what it threw, as it was thrown, with the call's name in front of its message as in every refusal
+// (anything thrown that holds no message of its own is the cause of a TypeError).
+function callersError(call, thrown) {
+  let message = null;
   try {
-    return read();
-  } catch (thrown) {
-    let message = null;
-    try {
-      if (thrown instanceof Error) message = `${call}: ${thrown.message}`;
-    } catch {
-      // A Proxy thrown: it is the cause below.
-    }
-    if (message !== null && Reflect.set(thrown, 'message', message)) throw thrown;
-    throw new TypeError(`${call}: the caller's code threw ${describe(thrown)}`, { cause: thrown });
+    if (thrown instanceof Error) message = `${call}: ${thrown.message}`;
+  } catch {
+    // A Proxy thrown: it is the cause below.
   }
-}
-
-// The value an own property's descriptor (of object) holds, its getter called once; undefined when
-// there is no such property.
-function valueOf(call, descriptor, object) {
-  if (descriptor === undefined) return undefined;
-  return 'value' in descriptor ? descriptor.value : callersCode(call, () => descriptor.get?.call(object));
+  if (message !== null && Reflect.set(thrown, 'message', message)) return thrown;
+  return new TypeError(`${call}: the caller's code threw ${describe(thrown)}`, { cause: thrown });
 }
 
 const fieldName = (field) => (typeof field === 'symbol' ? String(field) : JSON.stringify(field));
@@ -142,16 +138,27 @@ const fieldName = (field) => (typeof field === 'symbol' ? String(field) : JSON.s
 // unknown(field) (the field named as a message shows it), and one it would only inherit, which a
 // caller may think is used, with a message naming it as label.field.
 function ownFields(call, object, names, label, unknown) {
-  for (const field of callersCode(call, () => Reflect.ownKeys(object))) {
+  let keys;
+  try {
+    keys = Reflect.ownKeys(object);
+  } catch (thrown) {
+    throw callersError(call, thrown);
+  }
+  for (const field of keys) {
     if (!names.includes(field)) throw new TypeError(`${call}: ${unknown(fieldName(field))}`);
   }
   const fields = {};
   for (const field of names) {
-    const descriptor = callersCode(call, () => Object.getOwnPropertyDescriptor(object, field));
-    if (descriptor === undefined && callersCode(call, () => field in object)) {
-      throw new TypeError(`${call}: ${label}.${field} is inherited: only the own properties of ${label} are taken`);
+    let value;
+    let inherited = false;
+    try {
+      if (Object.hasOwn(object, field)) value = object[field];
+      else inherited = field in object;
+    } catch (thrown) {
+      throw callersError(call, thrown);
     }
-    fields[field] = valueOf(call, descriptor, object);
+    if (inherited) throw new TypeError(`${call}: ${label}.${field} is inherited: only the own properties of ${label} are taken`);
+    fields[field] = value;
   }
   return fields;
 }
@@ -159,10 +166,21 @@ function ownFields(call, object, names, label, unknown) {
 // The elements of array, each read once and checked by check(value, index); a hole is read as
 // undefined: nothing the array could inherit there is taken.
 function checkedElements(call, array, check) {
-  const length = callersCode(call, () => array.length);
+  let length;
+  try {
+    length = array.length;
+  } catch (thrown) {
+    throw callersError(call, thrown);
+  }
   const checked = [];
   for (let index = 0; index < length; index++) {
-    checked.push(check(valueOf(call, callersCode(call, () => Object.getOwnPropertyDescriptor(array, index)), array), index));
+    let value;
+    try {
+      value = Object.hasOwn(array, index) ? array[index] : undefined;
+    } catch (thrown) {
+      throw callersError(call, thrown);
+    }
+    checked.push(check(value, index));
   }
   return checked;
 }

@@ -160,6 +160,17 @@ export function blockCopier() {
 // The copies that the calls give back, out of the modules' memory.
 const resultCopy = blockCopier();
 
+// The bytes of a module's memory (bytes, a view of all of it) from start to end, as a copy to give
+// back. A copy of up to 64 bytes lies in the engine's own heap, where a new one costs little, and is
+// made faster byte by byte than through a view and a call of set.
+function copiedOut(bytes, start, end) {
+  const length = end - start;
+  if (length > 64) return resultCopy(bytes.subarray(start, end));
+  const copy = new Uint8Array(length);
+  for (let index = 0; index < length; index++) copy[index] = bytes[start + index];
+  return copy;
+}
+
 // Thrown by the module's ExitProcess to end the run.
 class ProcessExit {
   constructor(status) { this.status = status | 0; }
@@ -400,7 +411,10 @@ export function quoteNow(args, codePage, consolePath, dialogPath) {
   const quoted = (rules, pathAt, path) => {
     const made = exports.quote(rules, pathAt, path.length, records, args.length, codePage);
     if (made < 0) throw new Error('explain.wasm: no memory for the quoted line');
-    if (made === 1) return { line: resultCopy(new Uint8Array(memory.buffer, exports.quoted_line(rules), exports.quoted_length(rules))) };
+    if (made === 1) {
+      const line = exports.quoted_line(rules);
+      return { line: copiedOut(new Uint8Array(memory.buffer), line, line + exports.quoted_length(rules)) };
+    }
     const argument = exports.problem_argument(rules);
     const reason = exports.problem_reason(rules);
     const text = String.fromCharCode(...new Uint8Array(memory.buffer, reason, exports.problem_reason_length(rules)));
@@ -436,11 +450,14 @@ function explained(line, moduleName, codePage) {
 // The elements of a walk, copied out of the module's memory, element 0 first.
 function elementsOf(exports, memory, rules) {
   const bytes = new Uint8Array(memory.buffer);
-  const addresses = new Uint32Array(memory.buffer, exports.elements(rules), exports.element_count(rules));
-  const elements = new Array(addresses.length);
-  for (let index = 0; index < addresses.length; index++) {
-    const start = addresses[index];
-    elements[index] = bytes.slice(start, bytes.indexOf(0, start));
+  const words = new Uint32Array(memory.buffer);
+  const addresses = exports.elements(rules) >> 2;
+  const elements = new Array(exports.element_count(rules));
+  for (let index = 0; index < elements.length; index++) {
+    const start = words[addresses + index];
+    let end = start;
+    while (bytes[end] !== 0) end++;
+    elements[index] = copiedOut(bytes, start, end);
   }
   return elements;
 }
