@@ -130,11 +130,21 @@ function freshInstance(program, run) {
 const typedArrayLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
 const typedArraySet = Object.getPrototypeOf(Uint8Array.prototype).set;
 
-// A way to copy bytes (a Uint8Array) into Uint8Arrays of their own that lie in shared blocks of 8 KiB,
-// one after another, a block given up when the next copy does not fit in it (or when it was transferred
-// away); a copy of more than 4 KiB gets a buffer of its own, as Node lays out its small Buffers. A
-// Uint8Array of more than 64 bytes with a buffer of its own is memory the engine must get for it, which
-// would cost a 100-byte line more than the rest of a call. Throws for bytes whose buffer is detached.
+// length bytes of bytes (a Uint8Array) from start, in a new Uint8Array of up to 64 bytes: the engine
+// keeps one that short in its own heap, where a new one costs little, and the bytes are copied faster
+// one by one than through a view and a call of set.
+function shortCopy(bytes, start, length) {
+  const copy = new Uint8Array(length);
+  for (let index = 0; index < length; index++) copy[index] = bytes[start + index];
+  return copy;
+}
+
+// A way to copy bytes (a Uint8Array) into Uint8Arrays of their own: up to 64 bytes as shortCopy makes
+// them, up to 4 KiB in shared blocks of 8 KiB, one after another, a block given up when the next copy
+// does not fit in it (or when it was transferred away), and longer ones with a buffer of their own, as
+// Node lays out its small Buffers. A Uint8Array of more than 64 bytes with a buffer of its own is memory
+// the engine must get for it, which would cost a 100-byte line more than the rest of a call. Throws for
+// bytes whose buffer is detached.
 export function blockCopier() {
   const blockSize = 8192;
   let block = new ArrayBuffer(blockSize);
@@ -142,7 +152,11 @@ export function blockCopier() {
   return (bytes) => {
     const length = typedArrayLength.call(bytes);
     let copy;
-    if (length === 0 || length > blockSize / 2) {
+    if (length === 0) {
+      copy = new Uint8Array(0);
+    } else if (length <= 64) {
+      return shortCopy(bytes, 0, length);
+    } else if (length > blockSize / 2) {
       copy = new Uint8Array(length);
     } else {
       if (used + length > block.byteLength) {
@@ -161,14 +175,9 @@ export function blockCopier() {
 const resultCopy = blockCopier();
 
 // The bytes of a module's memory (bytes, a view of all of it) from start to end, as a copy to give
-// back. A copy of up to 64 bytes lies in the engine's own heap, where a new one costs little, and is
-// made faster byte by byte than through a view and a call of set.
+// back.
 function copiedOut(bytes, start, end) {
-  const length = end - start;
-  if (length > 64) return resultCopy(bytes.subarray(start, end));
-  const copy = new Uint8Array(length);
-  for (let index = 0; index < length; index++) copy[index] = bytes[start + index];
-  return copy;
+  return end - start <= 64 ? shortCopy(bytes, start, end - start) : resultCopy(bytes.subarray(start, end));
 }
 
 // Thrown by the module's ExitProcess to end the run.

@@ -43,6 +43,8 @@ inline constexpr char too_long[] = "the command line would be longer than 32767 
 // True when text ends in a lead byte with no byte after it: on the line, that byte takes whatever comes
 // next into its character, so nothing may follow the element.
 inline bool ends_in_lone_lead_byte(const ByteString& text, const bool* lead_bytes) {
+    // Only a lead byte can be one: text is walked only when it ends in one.
+    if (text.length == 0 || !lead_bytes[static_cast<unsigned char>(text.bytes[text.length - 1])]) return false;
     std::uint32_t i = 0;
     while (i + 1 < text.length) i += character_length(text, i, lead_bytes);
     return i + 1 == text.length && lead_bytes[static_cast<unsigned char>(text.bytes[i])];
