@@ -104,7 +104,7 @@ std::size_t bytes_for(std::size_t length) { return 2 * length + 2; }
 // Makes text, stepped by lead_bytes, the one being walked.
 void begin_walking(const char* text, const bool* lead_bytes) {
     explaining.text = reinterpret_cast<const unsigned char*>(text);
-    for (unsigned byte = 0; byte < 256; ++byte) explaining.lead.flags[byte] = lead_bytes[byte];
+    __builtin_memcpy(explaining.lead.flags, lead_bytes, sizeof explaining.lead.flags);
     explaining.element = 0;
 }
 

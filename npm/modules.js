@@ -409,8 +409,10 @@ export function quoteNow(args, codePage, consolePath, dialogPath) {
     const record = records + index * recordSize;
     words[(record + bytesAt) >> 2] = at;
     words[(record + lengthAt) >> 2] = args[index].length;
-    bytes.set(args[index], at);
-    at += args[index].length;
+    const argument = args[index];
+    if (argument.length > 64) bytes.set(argument, at);
+    else for (let byte = 0; byte < argument.length; byte++) bytes[at + byte] = argument[byte];
+    at += argument.length;
   }
   const consoleAt = at;
   bytes.set(consolePath, consoleAt);
