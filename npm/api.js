@@ -253,11 +253,15 @@ export function checkedOptions(call, options, allowed, program) {
 }
 
 // The bytes of program's default path in a code page, made once: every code page writes it.
-const defaultPaths = new Map();
+const defaultPaths = { argcon: new Map(), argbox: new Map() };
 function defaultPath(program, codePage) {
-  const key = `${program} ${codePage}`;
-  if (!defaultPaths.has(key)) defaultPaths.set(key, encodeText(defaultModuleNames[program], codePage).bytes);
-  return defaultPaths.get(key);
+  const paths = defaultPaths[program];
+  let bytes = paths.get(codePage);
+  if (bytes === undefined) {
+    bytes = encodeText(defaultModuleNames[program], codePage).bytes;
+    paths.set(codePage, bytes);
+  }
+  return bytes;
 }
 
 // args as checked bytes, each named args[index]; refused as soon as they, with a space before each,
@@ -275,10 +279,14 @@ export function checkedArguments(call, args, codePage) {
   });
 }
 
+// The options that quote and split take.
+const quoteOptions = ['codePage', 'moduleName'];
+const splitOptions = ['rules', 'codePage', 'moduleName'];
+
 // The raw line that argcon's rules cut back into the program path and exactly args, and the line
 // whose argbox parameters are exactly args, or why argbox's rules cannot give them.
 function quotedLines(call, args, options) {
-  const checked = checkedOptions(call, options, ['codePage', 'moduleName'], null);
+  const checked = checkedOptions(call, options, quoteOptions, null);
   const list = checkedArguments(call, args, checked.codePage);
   const path = (program) => checked.moduleName ?? defaultPath(program, checked.codePage);
   const [consoleLine, dialogLine] = quoteNow(list, checked.codePage, path('argcon'), path('argbox'));
@@ -293,7 +301,7 @@ function quotedLines(call, args, options) {
 // The elements that the rules (console, the default, or dialog) cut from line, element 0 first. The
 // console rules cut moduleName in place of an empty line.
 function cutLine(call, line, options) {
-  const checked = checkedOptions(call, options, ['rules', 'codePage', 'moduleName'], 'argcon');
+  const checked = checkedOptions(call, options, splitOptions, 'argcon');
   return splitNow(checked.rules, checkedBytes(call, 'line', line, checked.codePage), checked.moduleName, checked.codePage);
 }
 

@@ -113,11 +113,23 @@ function loadedNow(program) {
 // call before used cleared and the static data as they were at first (the stack below its pointer is
 // left: nothing reads it before writing it).
 function keptInstance(program) {
-  const { memory, kept, image, heapStart } = loadedNow(program);
-  const bytes = new Uint8Array(memory.buffer);
+  const { kept, image, heapStart } = loadedNow(program);
+  const { bytes } = memoryView(program);
   bytes.fill(0, heapStart, kept.heap_end());
   bytes.set(image);
   return kept;
+}
+
+// Views of all of program's memory, bytes and 32-bit words, made again only when the memory has grown
+// (which leaves the old ones with no bytes).
+const memoryViews = {};
+function memoryView(program) {
+  let views = memoryViews[program];
+  if (views === undefined || views.bytes.length === 0) {
+    const { buffer } = loadedNow(program).memory;
+    views = memoryViews[program] = { bytes: new Uint8Array(buffer), words: new Uint32Array(buffer) };
+  }
+  return views;
 }
 
 // A fresh instance of program for a run (of run's imports), on its memory cleared whole.
@@ -284,8 +296,8 @@ function runNow(program, line, { codePage, output = 'file', keys = [], moduleNam
   run.exports = exports;
   run.memory = memory;
 
-  const commandLine = put(exports, memory, line, true);
-  const moduleFileName = put(exports, memory, moduleName, true);
+  const commandLine = put(program, exports, line);
+  const moduleFileName = put(program, exports, moduleName);
   const keyAddress = exports.reserve(keys.length * numbers['key.size']);
   const view = new DataView(run.memory.buffer);
   keys.forEach((key, index) => {
@@ -324,12 +336,12 @@ function runNow(program, line, { codePage, output = 'file', keys = [], moduleNam
   return read(run);
 }
 
-// bytes copied into a block of the instance's heap, with a NUL after them when ended; their address.
-function put(exports, memory, bytes, ended) {
-  const address = exports.reserve(bytes.length + (ended ? 1 : 0));
-  const view = new Uint8Array(memory.buffer, address, bytes.length + (ended ? 1 : 0));
-  view.set(bytes);
-  if (ended) view[bytes.length] = 0;
+// bytes copied into a block of the heap of program's instance, with a NUL after them; their address.
+function put(program, exports, bytes) {
+  const address = exports.reserve(bytes.length + 1);
+  const memory = memoryView(program).bytes;
+  memory.set(bytes, address);
+  memory[address + bytes.length] = 0;
   return address;
 }
 
@@ -396,13 +408,12 @@ export async function runQuote(args, codePage, consolePath, dialogPath = console
 // into one block of the heap, which both rule sets quote.
 export function quoteNow(args, codePage, consolePath, dialogPath) {
   const exports = keptInstance('explain');
-  const { memory, numbers } = loadedNow('explain');
+  const { numbers } = loadedNow('explain');
   const recordSize = numbers['byte_string.size'];
   let size = args.length * recordSize + consolePath.length + dialogPath.length;
   for (const argument of args) size += argument.length;
   const records = exports.reserve(size);
-  const bytes = new Uint8Array(memory.buffer);
-  const words = new Uint32Array(memory.buffer);
+  const { bytes, words } = memoryView('explain');
   const [bytesAt, lengthAt] = [numbers['byte_string.bytes'], numbers['byte_string.length']];
   let at = records + args.length * recordSize;
   for (let index = 0; index < args.length; index++) {
@@ -424,11 +435,11 @@ export function quoteNow(args, codePage, consolePath, dialogPath) {
     if (made < 0) throw new Error('explain.wasm: no memory for the quoted line');
     if (made === 1) {
       const line = exports.quoted_line(rules);
-      return { line: copiedOut(new Uint8Array(memory.buffer), line, line + exports.quoted_length(rules)) };
+      return { line: copiedOut(memoryView('explain').bytes, line, line + exports.quoted_length(rules)) };
     }
     const argument = exports.problem_argument(rules);
     const reason = exports.problem_reason(rules);
-    const text = String.fromCharCode(...new Uint8Array(memory.buffer, reason, exports.problem_reason_length(rules)));
+    const text = String.fromCharCode(...memoryView('explain').bytes.subarray(reason, reason + exports.problem_reason_length(rules)));
     return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason: text } };
   };
   return [quoted(numbers['rules.console'], consoleAt, consolePath), quoted(numbers['rules.dialog'], dialogAt, dialogPath)];
@@ -451,17 +462,15 @@ export async function explainLine(line, moduleName, codePage, { elements = false
 // The explain module's instance, with both walks of line made; its exports.
 function explained(line, moduleName, codePage) {
   const exports = keptInstance('explain');
-  const { memory } = loadedNow('explain');
-  if (exports.explain(put(exports, memory, line, true), put(exports, memory, moduleName, true), codePage) !== 1) {
+  if (exports.explain(put('explain', exports, line), put('explain', exports, moduleName), codePage) !== 1) {
     throw new Error('explain.wasm: no memory for the explanation');
   }
   return exports;
 }
 
 // The elements of a walk, copied out of the module's memory, element 0 first.
-function elementsOf(exports, memory, rules) {
-  const bytes = new Uint8Array(memory.buffer);
-  const words = new Uint32Array(memory.buffer);
+function elementsOf(exports, rules) {
+  const { bytes, words } = memoryView('explain');
   const addresses = exports.elements(rules) >> 2;
   const elements = new Array(exports.element_count(rules));
   for (let index = 0; index < elements.length; index++) {
@@ -477,12 +486,11 @@ function elementsOf(exports, memory, rules) {
 // same walk, observed by nothing.
 export function splitNow(rules, line, moduleName, codePage) {
   const exports = keptInstance('explain');
-  const { memory, numbers } = loadedNow('explain');
-  const ruleSet = numbers[`rules.${rules}`];
-  if (exports.split(put(exports, memory, line, true), put(exports, memory, moduleName, true), codePage, ruleSet) < 0) {
+  const ruleSet = loadedNow('explain').numbers[`rules.${rules}`];
+  if (exports.split(put('explain', exports, line), put('explain', exports, moduleName), codePage, ruleSet) < 0) {
     throw new Error('explain.wasm: no memory for the elements');
   }
-  return elementsOf(exports, memory, ruleSet);
+  return elementsOf(exports, ruleSet);
 }
 
 // explainLine, once the explain module is loaded.
@@ -525,7 +533,7 @@ export function explainNow(line, moduleName, codePage, elements) {
       walk.role[index] = memory[at + roleAt];
       walk.sentence[index] = sentenceOf(rules, at);
     }
-    if (elements) walk.elements = elementsOf(exports, wasmMemory, rules);
+    if (elements) walk.elements = elementsOf(exports, rules);
     return walk;
   };
   const argcon = walkOf(numbers['rules.console']);
