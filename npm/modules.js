@@ -1,5 +1,6 @@
 // The programs' modules: read and compiled once; a run of a program gets an instance of its own, the
-// quoting and the explanation run on the one instance kept for them. What a run is handed (the
+// quoting, the splitting and the explanation run on the one instance of the explain module kept for
+// them. What a run is handed (the
 // settings, the key records) is laid out by the numbers the module itself exports ("page_numbers"),
 // so this side holds no copy of the C++ side's layout, handles or flags.
 //
@@ -417,10 +418,10 @@ export function quoteNow(args, codePage, consolePath, dialogPath) {
   const [bytesAt, lengthAt] = [numbers['byte_string.bytes'], numbers['byte_string.length']];
   let at = records + args.length * recordSize;
   for (let index = 0; index < args.length; index++) {
+    const argument = args[index];
     const record = records + index * recordSize;
     words[(record + bytesAt) >> 2] = at;
-    words[(record + lengthAt) >> 2] = args[index].length;
-    const argument = args[index];
+    words[(record + lengthAt) >> 2] = argument.length;
     if (argument.length > 64) bytes.set(argument, at);
     else for (let byte = 0; byte < argument.length; byte++) bytes[at + byte] = argument[byte];
     at += argument.length;

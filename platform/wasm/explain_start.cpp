@@ -1,6 +1,7 @@
-// The explain module: a line explained by both programs' walks, for the page to read. The page keeps
-// one instance of it and clears its memory before every call, as process.cpp's static_end and heap_end
-// say (it hands the line and the module name over in blocks from "reserve"):
+// The explain module: a line explained by both programs' walks, its elements alone, and the lines that
+// both programs' rules cut back into a list, for the page to read. The page keeps one instance of it
+// and clears its memory before every call, as process.cpp's static_end and heap_end say (it hands the
+// line, the module name and the list over in blocks from "reserve"):
 //
 //   explain(line, module_name, code_page) -> i32: 1 when both explanations were made, 0 when there was
 //     no memory for them. line and module_name are NUL-terminated; the console rules walk what
