@@ -20,17 +20,11 @@ platform_sources(wasm_sources wasm)
 # The compiler makes its calls of emscripten_return_address after the objects optimised across files
 # are joined, so that function must come from an ordinary object.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/wasm/return_address.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
-# The quoting runs once per change of the arguments, on lines of at most 32767 bytes: made for size.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/quote/console_quote.cpp ${PROJECT_SOURCE_DIR}/quote/dialog_quote.cpp
-  ${PROJECT_SOURCE_DIR}/platform/wasm/wasm_quote.cpp PROPERTIES COMPILE_OPTIONS -Oz)
-
-# Each module also holds the quoting of its program's rules, which the page calls for its arguments
-# mode; the programs of the other targets have no use for it.
 foreach(program argcon argbox)
   if(program STREQUAL "argcon")
-    set(logic_sources ${console_sources} quote/console_quote.cpp)
+    set(logic_sources ${console_sources})
   else()
-    set(logic_sources ${dialog_sources} quote/dialog_quote.cpp)
+    set(logic_sources ${dialog_sources})
   endif()
   add_executable(${program} ${logic_sources} ${wasm_sources} platform/wasm/${program}_start.cpp)
   target_compile_options(${program} PRIVATE ${freestanding_compile_options})
@@ -42,12 +36,17 @@ foreach(program argcon argbox)
       -P ${PROJECT_SOURCE_DIR}/cmake/module_size.cmake)
 endforeach()
 
-# The explanation of a line by both rule sets, a module of its own: it holds both programs' walks, so
-# that neither program's module grows by the other's rules and the explaining code, and each stays
-# under its budget. The page instantiates it only when it explains a line. Made for size, like the
-# quoting: it runs once per change of the line.
+# The module of the rules that the package's calls run on bytes: the explanation of a line and its
+# elements by both rule sets, and the quoting of both. It holds both programs' walks, so that neither
+# program's module grows by the other's rules, the explaining and the quoting, and each stays under its
+# budget. The explanation is made for size: it runs once per change of the line. The quoting runs in
+# callers' loops and is made for speed as far as the budget allows (-Os: 1.2 KiB more than -Oz and
+# nearly as fast as -O2, which takes 3 KiB more and the module past its budget).
 set_source_files_properties(${explain_sources} platform/wasm/explain_start.cpp PROPERTIES COMPILE_OPTIONS -Oz)
-add_executable(explain ${explain_sources} platform/wasm/process.cpp platform/wasm/explain_start.cpp)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/quote/console_quote.cpp ${PROJECT_SOURCE_DIR}/quote/dialog_quote.cpp
+  PROPERTIES COMPILE_OPTIONS -Os)
+add_executable(explain ${explain_sources} quote/console_quote.cpp quote/dialog_quote.cpp platform/wasm/process.cpp
+  platform/wasm/explain_start.cpp)
 target_compile_options(explain PRIVATE ${freestanding_compile_options})
 target_link_libraries(explain PRIVATE orvanel_warnings)
 target_link_options(explain PRIVATE ${freestanding_link_options})

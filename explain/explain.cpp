@@ -113,7 +113,7 @@ Room begin_explaining(const char* text, std::size_t length, const bool* lead_byt
             records[index] = {-1, 0, 0, kind_ordinary, kind_ordinary, false, static_cast<std::uint8_t>(text[index])};
     explaining.text = reinterpret_cast<const unsigned char*>(text);
     explaining.records = records;
-    for (unsigned byte = 0; byte < 256; ++byte) explaining.lead.flags[byte] = lead_bytes[byte];
+    __builtin_memcpy(explaining.lead.flags, lead_bytes, sizeof explaining.lead.flags);
     explaining.element = 0;
     return laid_out;
 }

@@ -5,7 +5,7 @@
 // something else on the way. The modules are loaded as this module is, so that the synchronous forms
 // can be called as soon as it is imported.
 import {
-  runArgcon, quoteNow, splitNow, explanationNow, loadedProgram, moduleNumbers, outputFileTypes, defaultModuleNames,
+  runArgcon, quoteNow, splitNow, explanationNow, loadedProgram, moduleNumbers, outputFileTypes, defaultModuleNames, blockCopier,
 } from './modules.js';
 import { argboxJob } from './argbox-job.js';
 import { codePages, isKnownCodePage, encodeText, isLoneSurrogate } from './code-pages.js';
@@ -38,32 +38,8 @@ function arrayKind(value) {
 // Proxy of one or an object made from its prototype is none, and nothing of the value runs.
 const typedArrayKind = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag).get;
 const isUint8Array = (value) => typedArrayKind.call(value) === 'Uint8Array';
-const typedArrayLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
-const typedArraySet = Object.getPrototypeOf(Uint8Array.prototype).set;
-
-// The copies of a caller's bytes lie in blocks of 64 KiB, one after another, a block given up when
-// the next copy does not fit: a Uint8Array of more than 64 bytes with a buffer of its own is a block of
-// memory the engine must get for it, which would cost a 100-byte line more than the rest of its checks.
-// A longer copy has a buffer of its own. Throws for a Uint8Array whose buffer is detached.
-const copyBlockSize = 65536;
-let copyBlock = new ArrayBuffer(copyBlockSize);
-let copyBlockUsed = 0;
-function copiedBytes(bytes) {
-  const length = typedArrayLength.call(bytes);
-  let copy;
-  if (length > copyBlockSize / 16) {
-    copy = new Uint8Array(length);
-  } else {
-    if (copyBlockUsed + length > copyBlockSize) {
-      copyBlock = new ArrayBuffer(copyBlockSize);
-      copyBlockUsed = 0;
-    }
-    copy = new Uint8Array(copyBlock, copyBlockUsed, length);
-    copyBlockUsed += length;
-  }
-  typedArraySet.call(copy, bytes);
-  return copy;
-}
+// The copies of a caller's bytes, in blocks of their own: no result shares one.
+const copiedBytes = blockCopier();
 
 function describe(value) {
   if (value === undefined || value === null) return String(value);
@@ -95,11 +71,17 @@ export function bytesProblem(name, bytes, kind = 'line') {
 
 const codePoint = (character) => `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
 
+// The string of each kind that was checked last, its code page and its bytes: a caller gives the same
+// program path call after call, and checked bytes are only ever read.
+const lastStrings = { line: { text: null }, path: { text: null } };
+
 // A line, a path (kind 'path') or an argument of call named name, as bytes of its own: a Uint8Array
 // copied, a string as its characters in the code page; refused when it is neither, or holds what no
 // command line (or no program path) can.
 export function checkedBytes(call, name, value, codePage, kind = 'line') {
   const { longest, holder } = limits[kind];
+  const last = lastStrings[kind];
+  if (value === last.text && codePage === last.codePage) return last.bytes;
   let bytes;
   if (isUint8Array(value)) {
     try {
@@ -125,6 +107,7 @@ export function checkedBytes(call, name, value, codePage, kind = 'line') {
   }
   const problem = bytesProblem(name, bytes, kind);
   if (problem) throw new RangeError(`${call}: ${problem}`);
+  if (typeof value === 'string') Object.assign(last, { text: value, codePage, bytes });
   return bytes;
 }
 
@@ -134,29 +117,18 @@ function checkedInteger(call, name, value, low, high, allowed) {
   return value;
 }
 
-// What read() gives; it runs the caller's code (a getter, a Proxy's trap), and what that code throws
-// reaches the caller as it was thrown, with the call's name in front of its message as in every
-// refusal (anything thrown that holds no message of its own is the cause of a TypeError).
-function callersCode(call, read) {
+// What to throw for what the caller's code (a getter, a Proxy's trap) threw while call read a value:
+// what it threw, as it was thrown, with the call's name in front of its message as in every refusal
+// (anything thrown that holds no message of its own is the cause of a TypeError).
+function callersError(call, thrown) {
+  let message = null;
   try {
-    return read();
-  } catch (thrown) {
-    let message = null;
-    try {
-      if (thrown instanceof Error) message = `${call}: ${thrown.message}`;
-    } catch {
-      // A Proxy thrown: it is the cause below.
-    }
-    if (message !== null && Reflect.set(thrown, 'message', message)) throw thrown;
-    throw new TypeError(`${call}: the caller's code threw ${describe(thrown)}`, { cause: thrown });
+    if (thrown instanceof Error) message = `${call}: ${thrown.message}`;
+  } catch {
+    // A Proxy thrown: it is the cause below.
   }
-}
-
-// The value an own property's descriptor (of object) holds, its getter called once; undefined when
-// there is no such property.
-function valueOf(call, descriptor, object) {
-  if (descriptor === undefined) return undefined;
-  return 'value' in descriptor ? descriptor.value : callersCode(call, () => descriptor.get?.call(object));
+  if (message !== null && Reflect.set(thrown, 'message', message)) return thrown;
+  return new TypeError(`${call}: the caller's code threw ${describe(thrown)}`, { cause: thrown });
 }
 
 const fieldName = (field) => (typeof field === 'symbol' ? String(field) : JSON.stringify(field));
@@ -166,16 +138,27 @@ const fieldName = (field) => (typeof field === 'symbol' ? String(field) : JSON.s
 // unknown(field) (the field named as a message shows it), and one it would only inherit, which a
 // caller may think is used, with a message naming it as label.field.
 function ownFields(call, object, names, label, unknown) {
-  for (const field of callersCode(call, () => Reflect.ownKeys(object))) {
+  let keys;
+  try {
+    keys = Reflect.ownKeys(object);
+  } catch (thrown) {
+    throw callersError(call, thrown);
+  }
+  for (const field of keys) {
     if (!names.includes(field)) throw new TypeError(`${call}: ${unknown(fieldName(field))}`);
   }
   const fields = {};
   for (const field of names) {
-    const descriptor = callersCode(call, () => Object.getOwnPropertyDescriptor(object, field));
-    if (descriptor === undefined && callersCode(call, () => field in object)) {
-      throw new TypeError(`${call}: ${label}.${field} is inherited: only the own properties of ${label} are taken`);
+    let value;
+    let inherited = false;
+    try {
+      if (Object.hasOwn(object, field)) value = object[field];
+      else inherited = field in object;
+    } catch (thrown) {
+      throw callersError(call, thrown);
     }
-    fields[field] = valueOf(call, descriptor, object);
+    if (inherited) throw new TypeError(`${call}: ${label}.${field} is inherited: only the own properties of ${label} are taken`);
+    fields[field] = value;
   }
   return fields;
 }
@@ -183,10 +166,21 @@ function ownFields(call, object, names, label, unknown) {
 // The elements of array, each read once and checked by check(value, index); a hole is read as
 // undefined: nothing the array could inherit there is taken.
 function checkedElements(call, array, check) {
-  const length = callersCode(call, () => array.length);
+  let length;
+  try {
+    length = array.length;
+  } catch (thrown) {
+    throw callersError(call, thrown);
+  }
   const checked = [];
   for (let index = 0; index < length; index++) {
-    checked.push(check(valueOf(call, callersCode(call, () => Object.getOwnPropertyDescriptor(array, index)), array), index));
+    let value;
+    try {
+      value = Object.hasOwn(array, index) ? array[index] : undefined;
+    } catch (thrown) {
+      throw callersError(call, thrown);
+    }
+    checked.push(check(value, index));
   }
   return checked;
 }
@@ -259,11 +253,15 @@ export function checkedOptions(call, options, allowed, program) {
 }
 
 // The bytes of program's default path in a code page, made once: every code page writes it.
-const defaultPaths = new Map();
+const defaultPaths = { argcon: new Map(), argbox: new Map() };
 function defaultPath(program, codePage) {
-  const key = `${program} ${codePage}`;
-  if (!defaultPaths.has(key)) defaultPaths.set(key, encodeText(defaultModuleNames[program], codePage).bytes);
-  return defaultPaths.get(key);
+  const paths = defaultPaths[program];
+  let bytes = paths.get(codePage);
+  if (bytes === undefined) {
+    bytes = encodeText(defaultModuleNames[program], codePage).bytes;
+    paths.set(codePage, bytes);
+  }
+  return bytes;
 }
 
 // args as checked bytes, each named args[index]; refused as soon as they, with a space before each,
@@ -281,26 +279,29 @@ export function checkedArguments(call, args, codePage) {
   });
 }
 
+// The options that quote and split take.
+const quoteOptions = ['codePage', 'moduleName'];
+const splitOptions = ['rules', 'codePage', 'moduleName'];
+
 // The raw line that argcon's rules cut back into the program path and exactly args, and the line
 // whose argbox parameters are exactly args, or why argbox's rules cannot give them.
 function quotedLines(call, args, options) {
-  const checked = checkedOptions(call, options, ['codePage', 'moduleName'], null);
+  const checked = checkedOptions(call, options, quoteOptions, null);
   const list = checkedArguments(call, args, checked.codePage);
   const path = (program) => checked.moduleName ?? defaultPath(program, checked.codePage);
-  const consoleLine = quoteNow('argcon', path('argcon'), list, checked.codePage);
+  const [consoleLine, dialogLine] = quoteNow(list, checked.codePage, path('argcon'), path('argbox'));
   if (consoleLine.problem) {
     const { argument, reason } = consoleLine.problem;
     const name = argument < 0 ? 'moduleName' : `args[${argument}]`;
     throw new RangeError(`${call}: ${name} cannot be written on a command line by the console rules: ${reason}`);
   }
-  const dialogLine = quoteNow('argbox', path('argbox'), list, checked.codePage);
   return { console: consoleLine.line, dialog: dialogLine.line ?? null, dialogProblem: dialogLine.problem ?? null };
 }
 
 // The elements that the rules (console, the default, or dialog) cut from line, element 0 first. The
 // console rules cut moduleName in place of an empty line.
 function cutLine(call, line, options) {
-  const checked = checkedOptions(call, options, ['rules', 'codePage', 'moduleName'], 'argcon');
+  const checked = checkedOptions(call, options, splitOptions, 'argcon');
   return splitNow(checked.rules, checkedBytes(call, 'line', line, checked.codePage), checked.moduleName, checked.codePage);
 }
 

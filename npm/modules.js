@@ -1,5 +1,6 @@
 // The programs' modules: read and compiled once; a run of a program gets an instance of its own, the
-// quoting and the explanation run on the one instance kept for them. What a run is handed (the
+// quoting, the splitting and the explanation run on the one instance of the explain module kept for
+// them. What a run is handed (the
 // settings, the key records) is laid out by the numbers the module itself exports ("page_numbers"),
 // so this side holds no copy of the C++ side's layout, handles or flags.
 //
@@ -113,11 +114,23 @@ function loadedNow(program) {
 // call before used cleared and the static data as they were at first (the stack below its pointer is
 // left: nothing reads it before writing it).
 function keptInstance(program) {
-  const { memory, kept, image, heapStart } = loadedNow(program);
-  const bytes = new Uint8Array(memory.buffer);
+  const { kept, image, heapStart } = loadedNow(program);
+  const { bytes } = memoryView(program);
   bytes.fill(0, heapStart, kept.heap_end());
   bytes.set(image);
   return kept;
+}
+
+// Views of all of program's memory, bytes and 32-bit words, made again only when the memory has grown
+// (which leaves the old ones with no bytes).
+const memoryViews = {};
+function memoryView(program) {
+  let views = memoryViews[program];
+  if (views === undefined || views.bytes.length === 0) {
+    const { buffer } = loadedNow(program).memory;
+    views = memoryViews[program] = { bytes: new Uint8Array(buffer), words: new Uint32Array(buffer) };
+  }
+  return views;
 }
 
 // A fresh instance of program for a run (of run's imports), on its memory cleared whole.
@@ -125,6 +138,59 @@ function freshInstance(program, run) {
   const { module, memory } = loadedNow(program);
   new Uint8Array(memory.buffer).fill(0);
   return new WebAssembly.Instance(module, imports(run, memory)).exports;
+}
+
+const typedArrayLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
+const typedArraySet = Object.getPrototypeOf(Uint8Array.prototype).set;
+
+// length bytes of bytes (a Uint8Array) from start, in a new Uint8Array of up to 64 bytes: the engine
+// keeps one that short in its own heap, where a new one costs little, and the bytes are copied faster
+// one by one than through a view and a call of set.
+function shortCopy(bytes, start, length) {
+  const copy = new Uint8Array(length);
+  for (let index = 0; index < length; index++) copy[index] = bytes[start + index];
+  return copy;
+}
+
+// A way to copy bytes (a Uint8Array) into Uint8Arrays of their own: up to 64 bytes as shortCopy makes
+// them, up to 4 KiB in shared blocks of 8 KiB, one after another, a block given up when the next copy
+// does not fit in it (or when it was transferred away), and longer ones with a buffer of their own, as
+// Node lays out its small Buffers. A Uint8Array of more than 64 bytes with a buffer of its own is memory
+// the engine must get for it, which would cost a 100-byte line more than the rest of a call. Throws for
+// bytes whose buffer is detached.
+export function blockCopier() {
+  const blockSize = 8192;
+  let block = new ArrayBuffer(blockSize);
+  let used = 0;
+  return (bytes) => {
+    const length = typedArrayLength.call(bytes);
+    let copy;
+    if (length === 0) {
+      copy = new Uint8Array(0);
+    } else if (length <= 64) {
+      return shortCopy(bytes, 0, length);
+    } else if (length > blockSize / 2) {
+      copy = new Uint8Array(length);
+    } else {
+      if (used + length > block.byteLength) {
+        block = new ArrayBuffer(blockSize);
+        used = 0;
+      }
+      copy = new Uint8Array(block, used, length);
+      used += length;
+    }
+    typedArraySet.call(copy, bytes);
+    return copy;
+  };
+}
+
+// The copies that the calls give back, out of the modules' memory.
+const resultCopy = blockCopier();
+
+// The bytes of a module's memory (bytes, a view of all of it) from start to end, as a copy to give
+// back.
+function copiedOut(bytes, start, end) {
+  return end - start <= 64 ? shortCopy(bytes, start, end - start) : resultCopy(bytes.subarray(start, end));
 }
 
 // Thrown by the module's ExitProcess to end the run.
@@ -231,8 +297,8 @@ function runNow(program, line, { codePage, output = 'file', keys = [], moduleNam
   run.exports = exports;
   run.memory = memory;
 
-  const commandLine = put(exports, memory, line, true);
-  const moduleFileName = put(exports, memory, moduleName, true);
+  const commandLine = put(program, exports, line);
+  const moduleFileName = put(program, exports, moduleName);
   const keyAddress = exports.reserve(keys.length * numbers['key.size']);
   const view = new DataView(run.memory.buffer);
   keys.forEach((key, index) => {
@@ -271,12 +337,12 @@ function runNow(program, line, { codePage, output = 'file', keys = [], moduleNam
   return read(run);
 }
 
-// bytes copied into a block of the instance's heap, with a NUL after them when ended; their address.
-function put(exports, memory, bytes, ended) {
-  const address = exports.reserve(bytes.length + (ended ? 1 : 0));
-  const view = new Uint8Array(memory.buffer, address, bytes.length + (ended ? 1 : 0));
-  view.set(bytes);
-  if (ended) view[bytes.length] = 0;
+// bytes copied into a block of the heap of program's instance, with a NUL after them; their address.
+function put(program, exports, bytes) {
+  const address = exports.reserve(bytes.length + 1);
+  const memory = memoryView(program).bytes;
+  memory.set(bytes, address);
+  memory[address + bytes.length] = 0;
   return address;
 }
 
@@ -329,43 +395,55 @@ export function runArgbox(line, options) {
   });
 }
 
-// The line that program's rules cut back into the program path and the arguments (checked bytes), in
-// code page codePage: { line } when they can express them, { problem: { argument, reason } } when
-// they cannot, argument the index of the first argument they cannot write, or -1 for the path.
-export async function runQuote(program, path, args, codePage) {
-  await loadedProgram(program);
-  return quoteNow(program, path, args, codePage);
+// The lines that the console rules and the dialog rules cut back into a program path and the
+// arguments (checked bytes), in code page codePage: [console, dialog], each { line } when the rules can
+// express them, { problem: { argument, reason } } when they cannot, argument the index of the first
+// argument they cannot write, or -1 for the path. consolePath and dialogPath are the paths each rule
+// set writes first.
+export async function runQuote(args, codePage, consolePath, dialogPath = consolePath) {
+  await loadedProgram('explain');
+  return quoteNow(args, codePage, consolePath, dialogPath);
 }
 
-// runQuote, once program's module is loaded. The path, the arguments' bytes and their records go into
-// one block of the heap.
-export function quoteNow(program, path, args, codePage) {
-  const exports = keptInstance(program);
-  const { memory, numbers } = loadedNow(program);
+// runQuote, once the explain module is loaded. The paths, the arguments' bytes and their records go
+// into one block of the heap, which both rule sets quote.
+export function quoteNow(args, codePage, consolePath, dialogPath) {
+  const exports = keptInstance('explain');
+  const { numbers } = loadedNow('explain');
   const recordSize = numbers['byte_string.size'];
-  let size = args.length * recordSize + path.length;
+  let size = args.length * recordSize + consolePath.length + dialogPath.length;
   for (const argument of args) size += argument.length;
   const records = exports.reserve(size);
-  const bytes = new Uint8Array(memory.buffer);
-  const words = new Uint32Array(memory.buffer);
+  const { bytes, words } = memoryView('explain');
   const [bytesAt, lengthAt] = [numbers['byte_string.bytes'], numbers['byte_string.length']];
   let at = records + args.length * recordSize;
-  const pathAddress = at;
-  bytes.set(path, at);
-  at += path.length;
   for (let index = 0; index < args.length; index++) {
+    const argument = args[index];
     const record = records + index * recordSize;
     words[(record + bytesAt) >> 2] = at;
-    words[(record + lengthAt) >> 2] = args[index].length;
-    bytes.set(args[index], at);
-    at += args[index].length;
+    words[(record + lengthAt) >> 2] = argument.length;
+    if (argument.length > 64) bytes.set(argument, at);
+    else for (let byte = 0; byte < argument.length; byte++) bytes[at + byte] = argument[byte];
+    at += argument.length;
   }
-  if (exports.quote(pathAddress, path.length, records, args.length, codePage) === 1) {
-    return { line: new Uint8Array(memory.buffer, exports.quoted_line(), exports.quoted_length()).slice() };
-  }
-  const argument = exports.problem_argument();
-  const reason = String.fromCharCode(...new Uint8Array(memory.buffer, exports.problem_reason(), exports.problem_reason_length()));
-  return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason } };
+  const consoleAt = at;
+  bytes.set(consolePath, consoleAt);
+  const dialogAt = consoleAt + consolePath.length;
+  bytes.set(dialogPath, dialogAt);
+  // The memory may grow in a call: each is read through views made after it.
+  const quoted = (rules, pathAt, path) => {
+    const made = exports.quote(rules, pathAt, path.length, records, args.length, codePage);
+    if (made < 0) throw new Error('explain.wasm: no memory for the quoted line');
+    if (made === 1) {
+      const line = exports.quoted_line(rules);
+      return { line: copiedOut(memoryView('explain').bytes, line, line + exports.quoted_length(rules)) };
+    }
+    const argument = exports.problem_argument(rules);
+    const reason = exports.problem_reason(rules);
+    const text = String.fromCharCode(...memoryView('explain').bytes.subarray(reason, reason + exports.problem_reason_length(rules)));
+    return { problem: { argument: argument === (numbers['quote.program_path'] | 0) ? -1 : argument, reason: text } };
+  };
+  return [quoted(numbers['rules.console'], consoleAt, consolePath), quoted(numbers['rules.dialog'], dialogAt, dialogPath)];
 }
 
 // What both rule sets make of line (checked bytes, as moduleName) in code page codePage, from the
@@ -385,21 +463,22 @@ export async function explainLine(line, moduleName, codePage, { elements = false
 // The explain module's instance, with both walks of line made; its exports.
 function explained(line, moduleName, codePage) {
   const exports = keptInstance('explain');
-  const { memory } = loadedNow('explain');
-  if (exports.explain(put(exports, memory, line, true), put(exports, memory, moduleName, true), codePage) !== 1) {
+  if (exports.explain(put('explain', exports, line), put('explain', exports, moduleName), codePage) !== 1) {
     throw new Error('explain.wasm: no memory for the explanation');
   }
   return exports;
 }
 
 // The elements of a walk, copied out of the module's memory, element 0 first.
-function elementsOf(exports, memory, rules) {
-  const bytes = new Uint8Array(memory.buffer);
-  const addresses = new Uint32Array(memory.buffer, exports.elements(rules), exports.element_count(rules));
-  const elements = new Array(addresses.length);
-  for (let index = 0; index < addresses.length; index++) {
-    const start = addresses[index];
-    elements[index] = bytes.slice(start, bytes.indexOf(0, start));
+function elementsOf(exports, rules) {
+  const { bytes, words } = memoryView('explain');
+  const addresses = exports.elements(rules) >> 2;
+  const elements = new Array(exports.element_count(rules));
+  for (let index = 0; index < elements.length; index++) {
+    const start = words[addresses + index];
+    let end = start;
+    while (bytes[end] !== 0) end++;
+    elements[index] = copiedOut(bytes, start, end);
   }
   return elements;
 }
@@ -408,12 +487,11 @@ function elementsOf(exports, memory, rules) {
 // same walk, observed by nothing.
 export function splitNow(rules, line, moduleName, codePage) {
   const exports = keptInstance('explain');
-  const { memory, numbers } = loadedNow('explain');
-  const ruleSet = numbers[`rules.${rules}`];
-  if (exports.split(put(exports, memory, line, true), put(exports, memory, moduleName, true), codePage, ruleSet) < 0) {
+  const ruleSet = loadedNow('explain').numbers[`rules.${rules}`];
+  if (exports.split(put('explain', exports, line), put('explain', exports, moduleName), codePage, ruleSet) < 0) {
     throw new Error('explain.wasm: no memory for the elements');
   }
-  return elementsOf(exports, memory, ruleSet);
+  return elementsOf(exports, ruleSet);
 }
 
 // explainLine, once the explain module is loaded.
@@ -456,7 +534,7 @@ export function explainNow(line, moduleName, codePage, elements) {
       walk.role[index] = memory[at + roleAt];
       walk.sentence[index] = sentenceOf(rules, at);
     }
-    if (elements) walk.elements = elementsOf(exports, wasmMemory, rules);
+    if (elements) walk.elements = elementsOf(exports, rules);
     return walk;
   };
   const argcon = walkOf(numbers['rules.console']);

@@ -8,6 +8,7 @@
 // byte after it is left open, and that one can only end the line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/command_line.h"
@@ -34,6 +35,15 @@ struct QuoteResult {
     std::int32_t element;   // when reason is set: the index of the argument, or program_path_index
     const char* reason;     // null when the line was made; otherwise a sentence saying why it cannot be
 };
+
+// The most bytes the line of list can take by either rule set: no element is written with more than
+// twice its bytes and three more (the space before it and the quotes around it), so a line can be
+// written into a block of this size without being measured first.
+inline std::size_t quote_room(const QuoteList& list) {
+    std::size_t room = 2 * std::size_t{list.program_path.length} + 3;
+    for (std::uint32_t i = 0; i < list.count; ++i) room += 2 * std::size_t{list.arguments[i].length} + 3;
+    return room;
+}
 
 // The line that argcon's rules cut into the program path (element 0) and the arguments. One and the
 // same walk measures it and writes as much of it as fits in capacity bytes at destination (no NUL):

@@ -52,6 +52,7 @@ inline Quoted quote(Rules rules, const std::string& path, const Strings& argumen
     const std::unique_ptr<char[]> block(new char[measured.length == 0 ? 1 : measured.length]);
     const QuoteResult written = quote_by(list, block.get(), measured.length);
     if (written.length != measured.length || written.reason != nullptr) return {false, "", -2, "measuring and writing differ"};
+    if (written.length > quote_room(list)) return {false, "", -2, "the line is longer than quote_room allows"};
     return {true, std::string(block.get(), written.length), 0, ""};
 }
 

@@ -435,7 +435,7 @@ async function update() {
     setText($('line-bytes'), `${page.line.length} bytes: ${hexBytes(page.line, hexLimit)}`);
     showDump($('line-escaped'), page.line, (bytes) => escaped(escapedBytes(bytes)));
   } else if (problems.length === 0) {
-    const [consoleQuote, dialogQuote] = await Promise.all(['argcon', 'argbox'].map((program) => runQuote(program, page.path, page.args, codePage)));
+    const [consoleQuote, dialogQuote] = await runQuote(page.args, codePage, page.path);
     if (current !== generation) return;
     const elementName = (index) => (index < 0 ? 'the program path' : `argument ${index + 1}`);
     if (consoleQuote.problem) {

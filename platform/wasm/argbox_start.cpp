@@ -3,7 +3,6 @@
 #include "dialog/dialog_params.h"
 #include "platform/process.h"
 #include "platform/wasm/wasm_page.h"
-#include "platform/wasm/wasm_quote.h"
 
 namespace {
 
@@ -23,14 +22,4 @@ __attribute__((export_name("next_parameter"))) std::size_t next_parameter(std::s
 }
 __attribute__((export_name("parameter_bytes"))) const char* parameter_bytes() { return listed_parameter.bytes; }
 __attribute__((export_name("parameter_length"))) std::size_t parameter_length() { return listed_parameter.length; }
-
-// The line whose parameters by argbox's rules are these arguments (platform/wasm/wasm_quote.h).
-__attribute__((export_name("quote"))) std::int32_t quote(const char* path, std::uint32_t path_length,
-                                                         const ByteString* arguments, std::uint32_t count,
-                                                         std::uint32_t code_page) {
-    // The very flags that argbox's character stepping reads, made for code_page.
-    return platform_wasm::quote_for_page(quote_dialog, path, path_length, arguments, count,
-                                         platform_wasm::use_code_page(code_page));
-}
-
 }  // extern "C"

@@ -18,16 +18,6 @@ __attribute__((noinline)) void make_lead_byte_flags() {
 
 }  // namespace
 
-namespace platform_wasm {
-
-const bool* use_code_page(std::uint32_t code_page) {
-    settings.code_page = code_page;
-    make_lead_byte_flags();
-    return lead_byte_flags.flags;
-}
-
-}  // namespace platform_wasm
-
 namespace platform {
 
 std::uint32_t GetACP() { return platform_wasm::settings.code_page; }

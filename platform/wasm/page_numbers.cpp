@@ -1,17 +1,16 @@
 // The numbers the page shares with the module, handed over by the module itself so that the page never
 // keeps a copy: the layout of the settings and of a key record, the standard handles, the file types,
-// the console's key flags, the message-box styles, the longest command line and program path, the records the quoting takes and the table of
-// known code pages (its layout here, its entries at the
-// address "known_code_pages" gives). The page reads them from the first instance of each module it
-// compiles.
+// the console's key flags, the message-box styles, the longest command line and program path, and the
+// table of known code pages (its layout here, its entries at the address "known_code_pages" gives).
+// The page reads them from the first instance of each module it compiles.
 #include <stddef.h>
 
+#include "common/command_line.h"
 #include "platform/console_input.h"
 #include "platform/known_code_pages.h"
 #include "platform/standard_output.h"
 #include "platform/window.h"
 #include "platform/wasm/wasm_page.h"
-#include "quote/quote.h"
 
 namespace {
 
@@ -52,10 +51,6 @@ const PageNumber page_numbers[] = {
     {"box_style.MB_ICONINFORMATION", MB_ICONINFORMATION},
     {"command_line.longest", longest_command_line},
     {"path.longest", longest_program_path},
-    {"byte_string.size", sizeof(ByteString)},
-    {"byte_string.bytes", offsetof(ByteString, bytes)},
-    {"byte_string.length", offsetof(ByteString, length)},
-    {"quote.program_path", static_cast<std::uint32_t>(program_path_index)},
     {"code_pages.count", sizeof(known_code_pages) / sizeof(known_code_pages[0])},
     {"code_pages.size", sizeof(KnownCodePage)},
     {"code_page.id", offsetof(KnownCodePage, id)},

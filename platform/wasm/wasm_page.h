@@ -1,7 +1,7 @@
 // What the page hands a run of a program, and the functions of the page the run calls. The page
-// instantiates the module afresh for every run (its quoting runs on one instance the page keeps),
-// writes what it hands over into blocks from the "reserve" export, fills the settings that the
-// "settings" export points at, and then calls the program's "run" export.
+// instantiates the module afresh for every run, writes what it hands over into blocks from the
+// "reserve" export, fills the settings that the "settings" export points at, and then calls the
+// program's "run" export.
 #pragma once
 
 #include <cstddef>
@@ -36,10 +36,6 @@ struct PageNumber {
     const char* name;
     std::uint32_t value;
 };
-
-// Sets the code page of the run to code_page and gives its lead bytes, one flag per byte value: the
-// ones that CharNextA steps by from then on.
-const bool* use_code_page(std::uint32_t code_page);
 
 inline constexpr platform::Handle standard_input = 10;
 inline constexpr platform::Handle standard_output = 11;

@@ -2,8 +2,10 @@
 // argbox's param_count and param_at over the test double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,34 @@ TEST_F(Quote, EveryShortArgumentIsWrittenAsShortlyAsTheRulesAllow) {
         }
         // Nearly every argument is compared: only those whose line the search does not reach are not.
         EXPECT_GT(compared, all_strings(row.alphabet, row.argument_length).size() / 2);
+    }
+}
+
+// quote_room's promise, element by element, for every short element of the bytes that cost the most
+// (quotes and backslashes, doubled and escaped; separators, which need quotes): written as an argument,
+// as the path alone and as the path before an argument, no element takes more than twice its bytes and
+// three more, the space before it included.
+TEST_F(Quote, NoElementTakesMoreRoomThanQuoteRoomGivesIt) {
+    for (const SearchCase& row : search_cases) {
+        SCOPED_TRACE(std::string(row.rules == Rules::console ? "console " : "dialog ") + std::to_string(row.code_page));
+        round_trip::use_code_page(row.code_page);
+        std::size_t largest = 0;   // the most that any element took beyond its own bytes
+        for (const std::string& text : all_strings(row.alphabet, row.argument_length + 1)) {
+            SCOPED_TRACE(text);
+            // What quote_room gives the element, as a path with nothing after it.
+            const std::size_t room = quote_room({{text.data(), static_cast<std::uint32_t>(text.size())}, nullptr, 0, nullptr});
+            const round_trip::Quoted argument = round_trip::quote(row.rules, "p", {text});
+            const round_trip::Quoted path = round_trip::quote(row.rules, text, {});
+            const round_trip::Quoted path_first = round_trip::quote(row.rules, text, {"x"});
+            for (const auto& [quoted, others] : {std::pair{&argument, 1U}, std::pair{&path, 0U}, std::pair{&path_first, 2U}}) {
+                if (!quoted->made) continue;
+                const std::size_t taken = quoted->line.size() - others;
+                EXPECT_LE(taken, room) << quoted->line;
+                largest = std::max(largest, taken - text.size());
+            }
+        }
+        // Some element takes more than three bytes beyond its own: the doubling is needed.
+        EXPECT_GT(largest, 3U);
     }
 }
 
