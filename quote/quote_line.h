@@ -19,7 +19,9 @@ inline void put_byte(LineWriter& line, char byte) {
 }
 
 inline void put_bytes(LineWriter& line, const char* bytes, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count && line.length + i < line.capacity; ++i) line.destination[line.length + i] = bytes[i];
+    const std::uint32_t room = line.length < line.capacity ? line.capacity - line.length : 0;
+    const std::uint32_t fitting = count < room ? count : room;
+    for (std::uint32_t i = 0; i < fitting; ++i) line.destination[line.length + i] = bytes[i];
     line.length += count;
 }
 
