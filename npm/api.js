@@ -270,7 +270,7 @@ function defaultPath(program, codePage) {
 // each. No list holds more bytes, or more arguments, than a line holds bytes, so one area of each
 // serves every call; a call made while another reads its list (from a getter) gets areas of its own.
 const newArguments = () => ({ bytes: new Uint8Array(longestLine), lengths: new Uint32Array(longestLine), count: 0, size: 0 });
-let spareArguments = newArguments();
+let spareArguments = null;
 
 // args as checked bytes, in list (see newArguments), each named args[index]; refused as soon as they,
 // with a space before each, are more than any command line holds. A Uint8Array is copied as it is

@@ -68,11 +68,10 @@ const char* write_program_path(LineWriter& line, const ByteString& path, const b
 }
 
 const char* write_argument(LineWriter& line, const ByteString& argument, const bool* lead_bytes, bool) {
-    // One pass over the characters: whether a separator is there, whether a double quote is, the first
-    // double quote after the last separator, and where the run of backslashes that ends the argument begins.
+    // One pass over the characters: whether a separator is there, the first double quote after the last
+    // one, and where the run of backslashes that ends the argument begins.
     constexpr std::uint32_t none = ~std::uint32_t{0};
     bool separator = false;
-    bool quote = false;
     std::uint32_t closing_quote = none;
     std::uint32_t last_run = 0;
     for (std::uint32_t i = 0; i < argument.length;) {
@@ -81,17 +80,14 @@ const char* write_argument(LineWriter& line, const ByteString& argument, const b
         if (length == 1 && is_separator(byte)) {
             separator = true;
             closing_quote = none;
-        } else if (length == 1 && byte == '"') {
-            quote = true;
-            if (separator && closing_quote == none) closing_quote = i;
+        } else if (length == 1 && byte == '"' && separator && closing_quote == none) {
+            closing_quote = i;
         }
         i += length;
         if (length != 1 || byte != '\\') last_run = i;
     }
     if (argument.length == 0) {
         put_bytes(line, "\"\"", 2);
-    } else if (!separator && !quote) {
-        put_bytes(line, argument.bytes, argument.length);
     } else if (!separator) {
         put_escaped(line, argument, 0, argument.length, lead_bytes, false);
     } else if (ends_in_lone_lead_byte(argument, lead_bytes)) {
