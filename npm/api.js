@@ -38,6 +38,8 @@ function arrayKind(value) {
 // Proxy of one or an object made from its prototype is none, and nothing of the value runs.
 const typedArrayKind = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag).get;
 const isUint8Array = (value) => typedArrayKind.call(value) === 'Uint8Array';
+const typedArrayLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
+const typedArraySet = Object.getPrototypeOf(Uint8Array.prototype).set;
 // The copies of a caller's bytes, in blocks of their own: no result shares one.
 const copiedBytes = blockCopier();
 
@@ -264,19 +266,61 @@ function defaultPath(program, codePage) {
   return bytes;
 }
 
-// args as checked bytes, each named args[index]; refused as soon as they, with a space before each,
-// are more than any command line holds.
-export function checkedArguments(call, args, codePage) {
+// Where checkedArguments puts the bytes of a list: all of them one after another, and the length of
+// each. No list holds more bytes, or more arguments, than a line holds bytes, so one area of each
+// serves every call; a call made while another reads its list (from a getter) gets areas of its own.
+const newArguments = () => ({ bytes: new Uint8Array(longestLine), lengths: new Uint32Array(longestLine), count: 0, size: 0 });
+let spareArguments = null;
+
+// args as checked bytes, in list (see newArguments), each named args[index]; refused as soon as they,
+// with a space before each, are more than any command line holds. A Uint8Array is copied as it is
+// read; one that checkedBytes would refuse, or that does not fit, goes through checkedBytes for its
+// refusal.
+function checkedArguments(call, args, codePage, list) {
   if (arrayKind(args) !== 'array') throw new TypeError(`${call}: args must be an array of arguments (each a Uint8Array or a string), not ${describe(args)}`);
+  let length;
+  try {
+    length = args.length;
+  } catch (thrown) {
+    throw callersError(call, thrown);
+  }
+  const { bytes, lengths } = list;
   let total = 0;
-  return checkedElements(call, args, (argument, index) => {
-    const bytes = checkedBytes(call, `args[${index}]`, argument, codePage);
-    total += 1 + bytes.length;
+  let size = 0;
+  for (let index = 0; index < length; index++) {
+    let argument;
+    try {
+      argument = Object.hasOwn(args, index) ? args[index] : undefined;
+    } catch (thrown) {
+      throw callersError(call, thrown);
+    }
+    let count = isUint8Array(argument) ? typedArrayLength.call(argument) : 0;
+    let copied = count > 0 && total + 1 + count <= longestLine;
+    if (copied && count <= 64) {
+      for (let at = 0; at < count; at++) {
+        const byte = argument[at];
+        if (byte === 0) copied = false;
+        bytes[size + at] = byte;
+      }
+    } else if (copied) {
+      typedArraySet.call(bytes, argument, size);
+      copied = bytes.subarray(size, size + count).indexOf(0) < 0;
+    }
+    if (!copied) {
+      const checked = checkedBytes(call, `args[${index}]`, argument, codePage);
+      count = checked.length;
+      if (total + 1 + count <= longestLine) typedArraySet.call(bytes, checked, size);
+    }
+    total += 1 + count;
     if (total > longestLine) {
       throw new RangeError(`${call}: args[${index}] makes the arguments ${total} bytes with a space before each: a Windows command line holds at most ${longestLine}`);
     }
-    return bytes;
-  });
+    lengths[index] = count;
+    size += count;
+  }
+  list.count = length;
+  list.size = size;
+  return list;
 }
 
 // The options that quote and split take.
@@ -287,9 +331,17 @@ const splitOptions = ['rules', 'codePage', 'moduleName'];
 // whose argbox parameters are exactly args, or why argbox's rules cannot give them.
 function quotedLines(call, args, options) {
   const checked = checkedOptions(call, options, quoteOptions, null);
-  const list = checkedArguments(call, args, checked.codePage);
-  const path = (program) => checked.moduleName ?? defaultPath(program, checked.codePage);
-  const [consoleLine, dialogLine] = quoteNow(list, checked.codePage, path('argcon'), path('argbox'));
+  const list = spareArguments ?? newArguments();
+  spareArguments = null;
+  let consoleLine;
+  let dialogLine;
+  try {
+    checkedArguments(call, args, checked.codePage, list);
+    const path = (program) => checked.moduleName ?? defaultPath(program, checked.codePage);
+    [consoleLine, dialogLine] = quoteNow(list, checked.codePage, path('argcon'), path('argbox'));
+  } finally {
+    spareArguments = list;
+  }
   if (consoleLine.problem) {
     const { argument, reason } = consoleLine.problem;
     const name = argument < 0 ? 'moduleName' : `args[${argument}]`;

@@ -402,37 +402,44 @@ export function runArgbox(line, options) {
 // set writes first.
 export async function runQuote(args, codePage, consolePath, dialogPath = consolePath) {
   await loadedProgram('explain');
-  return quoteNow(args, codePage, consolePath, dialogPath);
+  const size = args.reduce((sum, argument) => sum + argument.length, 0);
+  const list = { bytes: joined(args), lengths: args.map((argument) => argument.length), count: args.length, size };
+  return quoteNow(list, codePage, consolePath, dialogPath);
 }
 
-// runQuote, once the explain module is loaded. The paths, the arguments' bytes and their records go
-// into one block of the heap, which both rule sets quote.
-export function quoteNow(args, codePage, consolePath, dialogPath) {
+// The explain module's numbers that quoteNow reads, read once out of the checking Proxy (see readNumbers).
+let quoteNumbers = null;
+
+// runQuote, once the explain module is loaded, on a list { bytes, lengths, count, size }: count
+// arguments whose size bytes lie one after another at the start of bytes, lengths[index] of them for
+// argument index. The paths, the bytes and the arguments' records go into one block of the heap, which
+// both rule sets quote; one path is written once.
+export function quoteNow(list, codePage, consolePath, dialogPath) {
   const exports = keptInstance('explain');
-  const { numbers } = loadedNow('explain');
+  quoteNumbers ??= Object.fromEntries(['byte_string.size', 'byte_string.bytes', 'byte_string.length', 'quote.program_path',
+    'rules.console', 'rules.dialog'].map((name) => [name, loadedNow('explain').numbers[name]]));
+  const numbers = quoteNumbers;
+  const { count, size, lengths } = list;
   const recordSize = numbers['byte_string.size'];
-  let size = args.length * recordSize + consolePath.length + dialogPath.length;
-  for (const argument of args) size += argument.length;
-  const records = exports.reserve(size);
+  const samePath = consolePath === dialogPath;
+  const records = exports.reserve(count * recordSize + size + consolePath.length + (samePath ? 0 : dialogPath.length));
   const { bytes, words } = memoryView('explain');
   const [bytesAt, lengthAt] = [numbers['byte_string.bytes'], numbers['byte_string.length']];
-  let at = records + args.length * recordSize;
-  for (let index = 0; index < args.length; index++) {
-    const argument = args[index];
-    const record = records + index * recordSize;
+  const argumentsAt = records + count * recordSize;
+  let at = argumentsAt;
+  for (let index = 0, record = records; index < count; index++, record += recordSize) {
     words[(record + bytesAt) >> 2] = at;
-    words[(record + lengthAt) >> 2] = argument.length;
-    if (argument.length > 64) bytes.set(argument, at);
-    else for (let byte = 0; byte < argument.length; byte++) bytes[at + byte] = argument[byte];
-    at += argument.length;
+    words[(record + lengthAt) >> 2] = lengths[index];
+    at += lengths[index];
   }
+  bytes.set(list.bytes.subarray(0, size), argumentsAt);
   const consoleAt = at;
   bytes.set(consolePath, consoleAt);
-  const dialogAt = consoleAt + consolePath.length;
-  bytes.set(dialogPath, dialogAt);
+  const dialogAt = samePath ? consoleAt : consoleAt + consolePath.length;
+  if (!samePath) bytes.set(dialogPath, dialogAt);
   // The memory may grow in a call: each is read through views made after it.
   const quoted = (rules, pathAt, path) => {
-    const made = exports.quote(rules, pathAt, path.length, records, args.length, codePage);
+    const made = exports.quote(rules, pathAt, path.length, records, count, codePage);
     if (made < 0) throw new Error('explain.wasm: no memory for the quoted line');
     if (made === 1) {
       const line = exports.quoted_line(rules);

@@ -19,7 +19,12 @@ inline void put_byte(LineWriter& line, char byte) {
 }
 
 inline void put_bytes(LineWriter& line, const char* bytes, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count && line.length + i < line.capacity; ++i) line.destination[line.length + i] = bytes[i];
+    const std::uint32_t room = line.length < line.capacity ? line.capacity - line.length : 0;
+    const std::uint32_t fitting = count < room ? count : room;
+    // Through copies of its own: a store through line.destination could change line itself.
+    char* const destination = line.destination;
+    const std::uint32_t at = line.length;
+    for (std::uint32_t i = 0; i < fitting; ++i) destination[at + i] = bytes[i];
     line.length += count;
 }
 
@@ -53,6 +58,17 @@ inline bool ends_in_lone_lead_byte(const ByteString& text, const bool* lead_byte
     return run % 2 == 1;
 }
 
+// True when text is an element that every rule set writes as it is: it is not empty and holds no
+// double quote and no byte 0x00-0x20 (no zero byte, no separator of either rule set). Its characters
+// do not matter then, since no byte of it means anything to the rules wherever a character begins.
+inline bool is_plain(const ByteString& text) {
+    for (std::uint32_t i = 0; i < text.length; ++i) {
+        const auto byte = static_cast<unsigned char>(text.bytes[i]);
+        if (byte <= 0x20 || byte == '"') return false;
+    }
+    return text.length > 0;
+}
+
 inline bool holds_zero_byte(const ByteString& text) {
     for (std::uint32_t i = 0; i < text.length; ++i)
         if (text.bytes[i] == '\0') return true;
@@ -61,8 +77,8 @@ inline bool holds_zero_byte(const ByteString& text) {
 
 // The program path, then each argument after one space; the first element that cannot be written, or
 // that makes the line too long, ends the walk with its reason. No element can hold a zero byte, and no
-// argument but the last can end in a lone lead byte; the rule set's writer decides the rest, for the
-// program path that one too.
+// argument but the last can end in a lone lead byte; a plain argument is written as it is, and the rule
+// set's writer decides the rest, for the program path that one too.
 inline QuoteResult quote_line(ElementWriter write_path, ElementWriter write_argument, const QuoteList& list,
                               char* destination, std::uint32_t capacity) {
     LineWriter line{destination, capacity, 0};
@@ -75,10 +91,13 @@ inline QuoteResult quote_line(ElementWriter write_path, ElementWriter write_argu
         put_byte(line, ' ');
         const ByteString& argument = list.arguments[i];
         const bool last = i + 1 == list.count;
-        if (holds_zero_byte(argument))
+        const bool plain = is_plain(argument);
+        if (!plain && holds_zero_byte(argument))
             reason = quote_reasons::zero_byte;
         else if (!last && ends_in_lone_lead_byte(argument, list.lead_bytes))
             reason = quote_reasons::lone_lead_byte;
+        else if (plain)
+            put_bytes(line, argument.bytes, argument.length);
         else
             reason = write_argument(line, argument, list.lead_bytes, last);
         if (reason == nullptr && line.length > longest_command_line) reason = quote_reasons::too_long;

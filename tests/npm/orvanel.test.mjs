@@ -201,6 +201,15 @@ test("the caller's own error object reaches the caller", () => {
   assert.throws(() => splitSync(p, { get codePage() { throw own; } }), (error) => error === own && error.message === 'orvanel.splitSync: mine');
 });
 
+test('a quote called from a getter of the arguments of another quote: each gives its own lines', () => {
+  let inner = null;
+  const args = [bytesOf('outer one')];
+  Object.defineProperty(args, 1, { get: () => { inner = quoteSync(['inner x y', 'z'], { moduleName: 'p' }); return 'b'; }, enumerable: true });
+  const outer = quoteSync(args, { moduleName: 'p' });
+  assert.deepEqual([text(outer.console), text(outer.dialog)], ['p "outer one" b', 'p "outer one" b']);
+  assert.deepEqual([text(inner.console), text(inner.dialog)], ['p "inner x y" z', 'p "inner x y" z']);
+});
+
 // ---- Round trips
 
 // A generator of 32-bit values from seed (the same list every run).
